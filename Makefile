@@ -1,0 +1,31 @@
+# The commands a newcomer types. Each one installs what is missing first.
+.PHONY: all deps build run test test-asan bench samples clean
+
+all: build
+
+deps:
+	bash scripts/deps.sh
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+run: build
+	./build/default/qelm samples/speech.wav
+
+test: build
+	ctest --preset default
+
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: build
+	./build/default/bench/qelm_bench
+
+samples: deps
+	bash samples/make_samples.sh
+
+clean:
+	rm -rf build

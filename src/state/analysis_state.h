@@ -1,0 +1,45 @@
+// The program-wide analysis state shared by every event procedure.
+// Plain globals by design: each procedure reads and writes them directly, on the one GUI thread.
+#pragma once
+
+#include <cstdint>
+
+class WSDmwindowDev;
+struct PrivateHeap;
+
+extern int32_t maxsize;       // samples in siii, 0..22050
+extern int16_t* siii;         // the loaded recording
+extern int32_t selsize;       // samples in seliii
+extern int16_t* seliii;       // the segment at the current position
+extern double* selRe;         // one frame's real parts, then its spectrum
+extern double* selIm;         // one frame's imaginary parts
+extern double* power;         // one frame's power, then ln(1 + power)
+extern double* phase;         // one frame's phase in radians
+extern int32_t sampleFreq;    // 44100 once a recording is held, 0 before
+extern int32_t selFreqSize;   // frame length = transform size
+extern double* resultPow;     // power map, frame i and bin j at j * N + i
+extern double* resultPhs;     // phase map, same layout
+extern WSDmwindowDev* mdev;   // whole-wave view picture
+extern WSDmwindowDev* mdev2;  // segment view picture
+extern WSDmwindowDev* mdev3;  // power map picture
+extern WSDmwindowDev* mdev4;  // phase map picture
+extern PrivateHeap* m_hHeap;  // blocks of the file being read; lives only during a load
+
+// Replaces the recording: the old buffer is released first, then the new one is taken over.
+void replaceRecording(int16_t* samples, int32_t count, int32_t frequency);
+
+// Releases the segment (seliii null, selsize 0).
+void releaseSegment();
+
+// Makes a new segment of selsize samples holding siii[0 .. selsize-1]; the caller checked selsize <= maxsize.
+void makeSegmentAtStart();
+
+// Releases the six analysis arrays, then makes them anew: four work arrays of workSize doubles,
+// two maps of selsize * selFreqSize doubles.
+void remakeAnalysisArrays(int32_t workSize);
+
+// Copies the segment that starts at position p; elements past the recording keep their values.
+void copySegmentAt(long p);
+
+// Back to the start-up state: every array released and every number 0. Devices are left alone.
+void resetAnalysisState();

@@ -1,0 +1,23 @@
+// Reads a mono 44.1 kHz 16-bit WAV file: at most its first 22050 samples, or why it was refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class ByteSource;
+
+constexpr long kMaxSamples = 22050;
+
+struct WaveReadResult {
+    const char* message = nullptr;     // refusal text; null when the file was accepted
+    std::unique_ptr<int16_t[]> samples; // accepted: count samples, never null
+    long count = 0;
+    bool cut = false;                   // the data held more than kMaxSamples samples
+    int32_t sampleFreq = 0;
+
+    bool accepted() const { return message == nullptr; }
+};
+
+// Blocks of the file go into the private heap m_hHeap, which the caller creates and destroys.
+WaveReadResult readWaveFile(const char* path);
+WaveReadResult readWaveFile(ByteSource& source);

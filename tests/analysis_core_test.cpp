@@ -1,0 +1,162 @@
+#include "analysis/analysis_core.h"
+
+#include "analysis_fixture.h"
+
+#include <cmath>
+#include <complex>
+#include <random>
+
+namespace {
+
+using AnalysisCoreTest = AnalysisStateTest;
+
+std::vector<int16_t> noise(long count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    std::vector<int16_t> s(count);
+    for (auto& v : s)
+        v = int16_t(value(rng));
+    return s;
+}
+
+TEST_F(AnalysisCoreTest, FrameAndBinCountsForEverySetting)
+{
+    const long segments[] = {512, 1024, 2048, 4096};
+    const struct {
+        int frame;
+        long bins;
+        long frames[4];
+    } rows[] = {
+        {32, 16, {480, 992, 2016, 4064}},
+        {64, 32, {448, 960, 1984, 4032}},
+        {128, 64, {384, 896, 1920, 3968}},
+    };
+    for (const auto& row : rows) {
+        for (int s = 0; s < 4; ++s) {
+            setSegment(noise(segments[s], 1), row.frame);
+            const MapSize size = analyseSegment();
+            EXPECT_EQ(size.frames, row.frames[s]) << segments[s] << "/" << row.frame;
+            EXPECT_EQ(size.bins, row.bins) << segments[s] << "/" << row.frame;
+            EXPECT_DOUBLE_EQ(*std::max_element(resultPow, resultPow + size.frames * size.bins), 255.0);
+        }
+    }
+}
+
+// Independent reference: Hamming window, direct DFT in long double, atan2 and log1p.
+struct ReferenceMaps {
+    std::vector<double> pow, phs;
+};
+
+ReferenceMaps reference(const std::vector<int16_t>& segment, int n)
+{
+    const long frames = long(segment.size()) - n, bins = n / 2;
+    const long double pi = 3.14159265358979323846264338327950288L;
+    std::vector<long double> logPower(frames * bins), phase(frames * bins);
+    long double peak = 0;
+    for (long i = 0; i < frames; ++i) {
+        for (long k = 0; k < bins; ++k) {
+            std::complex<long double> sum = 0;
+            for (int m = 0; m < n; ++m) {
+                const long double w = 0.54L - 0.46L * std::cos(2 * pi * m / (n - 1));
+                const long double a = -2 * pi * ((k * m) % n) / n;
+                sum += w * segment[i + m] * std::complex<long double>(std::cos(a), std::sin(a));
+            }
+            sum /= n;
+            const long double p = std::norm(sum);
+            logPower[k * frames + i] = std::log1p(p);
+            phase[k * frames + i] = p <= 1e-16L ? 0 : std::atan2(sum.imag(), sum.real());
+            peak = std::max(peak, logPower[k * frames + i]);
+        }
+    }
+    ReferenceMaps maps;
+    for (long idx = 0; idx < frames * bins; ++idx) {
+        maps.pow.push_back(double(peak == 0 ? 0 : logPower[idx] * 255 / peak));
+        maps.phs.push_back(double(phase[idx] * 128 / 3.14L + 128));
+    }
+    return maps;
+}
+
+TEST_F(AnalysisCoreTest, AgreesWithADirectDftReference)
+{
+    for (const auto& [segmentLength, frameLength] : {std::pair{512, 32}, std::pair{1024, 64}, std::pair{512, 128}}) {
+        const std::vector<int16_t> segment = noise(segmentLength, segmentLength + frameLength);
+        const ReferenceMaps expected = reference(segment, frameLength);
+        setSegment(segment, frameLength);
+        const MapSize size = analyseSegment();
+        ASSERT_EQ(long(expected.pow.size()), size.frames * size.bins);
+        for (std::size_t k = 0; k < expected.pow.size(); ++k) {
+            ASSERT_NEAR(resultPow[k], expected.pow[k], 1e-9) << segmentLength << "/" << frameLength << " at " << k;
+            ASSERT_NEAR(resultPhs[k], expected.phs[k], 1e-9) << segmentLength << "/" << frameLength << " at " << k;
+        }
+    }
+}
+
+TEST_F(AnalysisCoreTest, TheLastSampleOfTheSegmentChangesNothing)
+{
+    std::vector<int16_t> segment = noise(512, 3);
+    setSegment(segment, 64);
+    const MapSize size = analyseSegment();
+    const std::vector<double> pow0(resultPow, resultPow + size.frames * size.bins);
+    const std::vector<double> phs0(resultPhs, resultPhs + size.frames * size.bins);
+    segment.back() = int16_t(~segment.back());
+    setSegment(segment, 64);
+    analyseSegment();
+    EXPECT_EQ(std::vector<double>(resultPow, resultPow + pow0.size()), pow0);
+    EXPECT_EQ(std::vector<double>(resultPhs, resultPhs + phs0.size()), phs0);
+}
+
+TEST_F(AnalysisCoreTest, SilenceGivesPowerZeroAndPhase128)
+{
+    setSegment(std::vector<int16_t>(1024, 0), 64);
+    const MapSize size = analyseSegment();
+    for (long k = 0; k < size.frames * size.bins; ++k) {
+        ASSERT_EQ(resultPow[k], 0.0);
+        ASSERT_EQ(resultPhs[k], 128.0);
+    }
+}
+
+TEST_F(AnalysisCoreTest, AConstantPeaksAlongBinZero)
+{
+    setSegment(std::vector<int16_t>(512, 1000), 32);
+    const MapSize size = analyseSegment();
+    for (long i = 0; i < size.frames; ++i) {
+        EXPECT_NEAR(pow(i, 0, size.frames), 255.0, 1e-12);
+        for (long j = 1; j < size.bins; ++j)
+            EXPECT_LT(pow(i, j, size.frames), 255.0);
+    }
+}
+
+TEST_F(AnalysisCoreTest, ASinusoidAtABinPeaksInItsRowInEveryFrame)
+{
+    for (int n : {32, 64, 128}) {
+        for (int j0 : {1, 3, n / 2 - 1}) {
+            std::vector<int16_t> segment(1024);
+            for (int k = 0; k < 1024; ++k)
+                segment[k] = int16_t(std::lround(20000 * std::sin(2 * M_PI * j0 * k / n + 0.3)));
+            setSegment(segment, n);
+            const MapSize size = analyseSegment();
+            for (long i = 0; i < size.frames; ++i) {
+                long best = 0;
+                for (long j = 1; j < size.bins; ++j)
+                    if (pow(i, j, size.frames) > pow(i, best, size.frames))
+                        best = j;
+                ASSERT_EQ(best, j0) << "n " << n << " frame " << i;
+            }
+            EXPECT_NE(phs(0, j0, size.frames), phs(1, j0, size.frames));
+        }
+    }
+}
+
+TEST_F(AnalysisCoreTest, APhaseOfExactlyPiIsStoredUnclamped)
+{
+    // A negative constant: bin 0 lies on the negative real axis, phase +pi.
+    setSegment(std::vector<int16_t>(512, -300), 32);
+    const MapSize size = analyseSegment();
+    const double expected = 3.141592653589793 * 128.0 / 3.14 + 128.0;
+    EXPECT_NEAR(expected, 256.0649, 1e-4);
+    for (long i = 0; i < size.frames; ++i)
+        ASSERT_EQ(phs(i, 0, size.frames), expected);
+}
+
+} // namespace

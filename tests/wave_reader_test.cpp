@@ -1,0 +1,271 @@
+#include "state/wave_reader.h"
+
+#include "state/analysis_state.h"
+#include "state/byte_source.h"
+#include "state/private_heap.h"
+#include "wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace wav;
+
+namespace {
+
+// The reader takes its blocks from m_hHeap; each test holds one for the length of the read.
+class WaveReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_hHeap = heapCreate(); }
+    void TearDown() override
+    {
+        heapDestroy(m_hHeap);
+        m_hHeap = nullptr;
+    }
+
+    WaveReadResult read(const Bytes& file)
+    {
+        MemoryByteSource source(file);
+        return readWaveFile(source);
+    }
+};
+
+struct RefusalCase {
+    const char* name;
+    Bytes file;
+    const char* message;
+};
+
+Bytes junk(std::size_t n) { return Bytes(n, 0x5a); }
+
+Bytes firstBytes(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + long(n)); }
+
+std::vector<RefusalCase> refusalCases()
+{
+    const Bytes data = dataChunk(ramp(100));
+    return {
+        {"EmptyFile", {}, "riff chunk not found"},
+        {"NotRiff", concat({chunk("JUNK", junk(40))}), "riff chunk not found"},
+        {"RiffOfAnotherForm", riff("AVI ", {fmtChunk(), data}), "riff chunk not found"},
+        {"RiffTooShortForFormType", {'R', 'I', 'F', 'F', 2, 0, 0, 0, 'W', 'A'}, "riff chunk not found"},
+        {"NoFormatChunk", riff("WAVE", {data}), "format chunk not found"},
+        {"FormatOutsideDeclaredForm", concat({chunkDeclaring("RIFF", 4, {'W', 'A', 'V', 'E'}), fmtChunk(), data}),
+         "format chunk not found"},
+        {"FormatLongerThanFile", riff("WAVE", {chunkDeclaring("fmt ", 1000, fmtPayload(1, 44100, 16))}),
+         "can not read format data"},
+        {"FormatDeclares4GiB", riff("WAVE", {chunkDeclaring("fmt ", 0xffffffffu, fmtPayload(1, 44100, 16))}),
+         "can not read format data"},
+        {"Stereo", riff("WAVE", {fmtChunk(2), data}), "Sorry, this program is for single-channel only"},
+        {"Stereo8Bit22050", riff("WAVE", {fmtChunk(2, 22050, 8), data}), "Sorry, this program is for single-channel only"},
+        {"Mono22050", riff("WAVE", {fmtChunk(1, 22050, 16), data}), "Sorry, this program need 44100 SamplePerSec"},
+        {"Mono48000With8Bits", riff("WAVE", {fmtChunk(1, 48000, 8), data}), "Sorry, this program need 44100 SamplePerSec"},
+        {"Mono8Bit", riff("WAVE", {fmtChunk(1, 44100, 8), data}), "Sorry, this program need 16 BitsPerSample"},
+        {"Mono24Bit", riff("WAVE", {fmtChunk(1, 44100, 24), data}), "Sorry, this program need 16 BitsPerSample"},
+        // A short format chunk: the fields it does not hold read as zero.
+        {"FormatOfZeroBytes", riff("WAVE", {chunk("fmt ", {}), data}), "Sorry, this program is for single-channel only"},
+        {"FormatWithTagOnly", riff("WAVE", {chunk("fmt ", {1, 0}), data}), "Sorry, this program is for single-channel only"},
+        {"FormatEndingAfterChannels", riff("WAVE", {chunk("fmt ", {1, 0, 1, 0}), data}),
+         "Sorry, this program need 44100 SamplePerSec"},
+        {"FormatEndingBeforeBits", riff("WAVE", {chunk("fmt ", firstBytes(fmtPayload(1, 44100, 16), 14)), data}),
+         "Sorry, this program need 16 BitsPerSample"},
+        {"NoDataChunk", riff("WAVE", {fmtChunk(), chunk("LIST", junk(10))}), "data chunk not found"},
+        {"DataBeforeFormat", riff("WAVE", {data, fmtChunk()}), "data chunk not found"},
+        {"DataOutsideDeclaredForm",
+         concat({chunkDeclaring("RIFF", 4 + 24, concat({{'W', 'A', 'V', 'E'}, fmtChunk()})), data}), "data chunk not found"},
+        {"DataCutShort", concat({riff("WAVE", {fmtChunk(), chunkDeclaring("data", 200, samplesPayload(ramp(40)))})}),
+         "can not read wave data"},
+        {"DataDeclares4GiB", riff("WAVE", {fmtChunk(), chunkDeclaring("data", 0xffffffffu, samplesPayload(ramp(40)))}),
+         "can not read wave data"},
+        {"DataOneByteShort", riff("WAVE", {fmtChunk(), chunkDeclaring("data", 201, samplesPayload(ramp(100)), false)}),
+         "can not read wave data"},
+    };
+}
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class WaveRefusalTest : public WaveReaderTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(WaveRefusalTest, RefusesWithItsMessageAndHoldsNoMoreThanTheFile)
+{
+    const RefusalCase& c = GetParam();
+    const WaveReadResult result = read(c.file);
+    ASSERT_FALSE(result.accepted());
+    EXPECT_STREQ(result.message, c.message);
+    EXPECT_EQ(result.samples, nullptr);
+    EXPECT_LE(m_hHeap->bytesHeld, c.file.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WaveRefusalTest, ::testing::ValuesIn(refusalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AcceptCase {
+    const char* name;
+    Bytes file;
+    long count;
+    bool cut;
+};
+
+std::vector<AcceptCase> acceptCases()
+{
+    std::vector<AcceptCase> cases;
+    const std::pair<const char*, long> counts[] = {{"Samples0", 0},         {"Samples1", 1},
+                                                   {"Samples1000", 1000},   {"Samples22049", 22049},
+                                                   {"Samples22050", 22050}, {"Samples22051", 22051},
+                                                   {"Samples30000", 30000}};
+    for (const auto& [name, n] : counts)
+        cases.push_back({name, monoWav(ramp(n)), std::min(n, 22050L), n > 22050});
+
+    const Bytes list = chunk("LIST", junk(11)); // odd size: a pad byte follows
+    const Bytes data = dataChunk(ramp(300));
+    cases.push_back({"ListBeforeFormat", riff("WAVE", {list, fmtChunk(), data}), 300, false});
+    cases.push_back({"ListBetweenFormatAndData", riff("WAVE", {fmtChunk(), list, chunk("fact", junk(4)), data}), 300, false});
+    cases.push_back({"OddFormatChunkWithPad", riff("WAVE", {chunk("fmt ", concat({fmtPayload(1, 44100, 16), {7}})), data}), 300, false});
+    cases.push_back({"NonPcmTagReadAs16Bit", riff("WAVE", {fmtChunk(1, 44100, 16, 3), data}), 300, false});
+    cases.push_back({"ExtensibleFormatChunk", riff("WAVE", {chunk("fmt ", concat({fmtPayload(1, 44100, 16, 0xfffe), junk(24)})), data}), 300, false});
+    cases.push_back({"OtherTopLevelChunkFirst", concat({chunk("JUNK", junk(9)), monoWav(ramp(300))}), 300, false});
+    cases.push_back({"OtherRiffFormFirst", concat({riff("AVI ", {junk(6)}), monoWav(ramp(300))}), 300, false});
+    cases.push_back({"DataOf2001Bytes", riff("WAVE", {fmtChunk(), chunk("data", concat({samplesPayload(ramp(1000)), {9}}))}), 1000, false});
+    cases.push_back({"DataOf44101Bytes", riff("WAVE", {fmtChunk(), chunk("data", concat({samplesPayload(ramp(22050)), {9}}))}), 22050, false});
+    cases.push_back({"DataOf44102Bytes", monoWav(ramp(22051)), 22050, true});
+    cases.push_back({"RiffSizeLargerThanFile", concat({chunkDeclaring("RIFF", 0xfffffff0u, concat({{'W', 'A', 'V', 'E'}, fmtChunk(), data}))}), 300, false});
+    return cases;
+}
+
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
+
+class WaveAcceptTest : public WaveReaderTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(WaveAcceptTest, HandsBackTheFirstSamples)
+{
+    const AcceptCase& c = GetParam();
+    const WaveReadResult result = read(c.file);
+    ASSERT_TRUE(result.accepted()) << result.message;
+    EXPECT_EQ(result.count, c.count);
+    EXPECT_EQ(result.cut, c.cut);
+    EXPECT_EQ(result.sampleFreq, 44100);
+    ASSERT_NE(result.samples, nullptr);
+    const std::vector<int16_t> expected = ramp(c.count);
+    for (long i = 0; i < c.count; ++i)
+        ASSERT_EQ(result.samples[i], expected[i]) << "sample " << i;
+    EXPECT_LE(m_hHeap->bytesHeld, 16u + 44100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WaveAcceptTest, ::testing::ValuesIn(acceptCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WaveReaderTest, NegativeFullScaleSamplesKeepTheirValue)
+{
+    const WaveReadResult result = read(monoWav({-32768, 32767, -1, 0}));
+    ASSERT_TRUE(result.accepted());
+    EXPECT_EQ(result.samples[0], -32768);
+    EXPECT_EQ(result.samples[1], 32767);
+    EXPECT_EQ(result.samples[2], -1);
+}
+
+TEST_F(WaveReaderTest, WithoutAHeapTheFormatRecordCannotBeMade)
+{
+    heapDestroy(m_hHeap);
+    m_hHeap = nullptr;
+    EXPECT_STREQ(read(monoWav(ramp(10))).message, "can not alloc heap memory for format data");
+}
+
+// Paths on disk: only regular files are opened, and nothing blocks.
+class WaveReaderPathTest : public WaveReaderTest {
+protected:
+    void SetUp() override
+    {
+        WaveReaderTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("qelm-reader-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        WaveReaderTest::TearDown();
+    }
+    std::string write(const std::string& name, const Bytes& bytes)
+    {
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(WaveReaderPathTest, ReadsARegularFileWhateverItsName)
+{
+    const std::string path = write("a name with spaces \xff\xfe.wav", monoWav(ramp(500)));
+    const WaveReadResult result = readWaveFile(path.c_str());
+    ASSERT_TRUE(result.accepted()) << result.message;
+    EXPECT_EQ(result.count, 500);
+}
+
+TEST_F(WaveReaderPathTest, AnythingButAReadableRegularFileIsNotFound)
+{
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {(dir / "missing.wav").string(), dir.string(), fifo, std::string("/dev/null"),
+                                    std::string(4000, 'x'), std::string()})
+        EXPECT_STREQ(readWaveFile(path.c_str()).message, "file not found") << path.substr(0, 80);
+}
+
+TEST_F(WaveReaderPathTest, AnEmptyFileHasNoRiffChunk)
+{
+    EXPECT_STREQ(readWaveFile(write("empty.wav", {}).c_str()).message, "riff chunk not found");
+}
+
+TEST_F(WaveReaderPathTest, AnUnreadableFileIsNotFound)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::string path = write("locked.wav", monoWav(ramp(10)));
+    ::chmod(path.c_str(), 0);
+    EXPECT_STREQ(readWaveFile(path.c_str()).message, "file not found");
+}
+
+// Files written by sox (see fixtures/make_fixtures.sh); each accepted one has a .raw twin that sox
+// decoded to signed 16-bit little-endian samples.
+struct FixtureCase {
+    const char* file;
+    const char* message;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+class WaveFixtureTest : public WaveReaderTest, public ::testing::WithParamInterface<FixtureCase> {};
+
+TEST_P(WaveFixtureTest, AgreesWithSox)
+{
+    const std::string base = std::string(QELM_SOURCE_DIR) + "/tests/fixtures/" + GetParam().file;
+    const WaveReadResult result = readWaveFile((base + ".wav").c_str());
+    if (GetParam().message) {
+        EXPECT_STREQ(result.message, GetParam().message);
+        return;
+    }
+    ASSERT_TRUE(result.accepted()) << result.message;
+    std::ifstream raw(base + ".raw", std::ios::binary);
+    ASSERT_TRUE(raw) << base << ".raw";
+    std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    const long expected = std::min<long>(long(bytes.size() / 2), 22050);
+    ASSERT_EQ(result.count, expected);
+    for (long i = 0; i < expected; ++i) {
+        const int16_t s = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+        ASSERT_EQ(result.samples[i], s) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sox, WaveFixtureTest,
+                         ::testing::Values(FixtureCase{"sox_mono_44100_16", nullptr},
+                                           FixtureCase{"sox_mono_44100_16_long", nullptr},
+                                           FixtureCase{"sox_stereo_44100_16", "Sorry, this program is for single-channel only"},
+                                           FixtureCase{"sox_mono_22050_16", "Sorry, this program need 44100 SamplePerSec"},
+                                           FixtureCase{"sox_mono_44100_8", "Sorry, this program need 16 BitsPerSample"},
+                                           FixtureCase{"sox_mono_44100_float", "Sorry, this program need 16 BitsPerSample"},
+                                           FixtureCase{"sox_aiff", "riff chunk not found"}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+} // namespace
