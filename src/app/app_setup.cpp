@@ -1,0 +1,40 @@
+#include "app/app_setup.h"
+
+#include "app/newwin000.h"
+#include "toolkit/ws.h"
+
+const char* const fon[16] = {
+    "13,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "15,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "17,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "19,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "22,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "24,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "26,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    "34,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+const char* const mou[8] = {
+    "0   IDC_ARROW", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+void _font_init_()
+{
+    WSGFloadFontData(fon);
+}
+
+void _mouse_init_()
+{
+    WSGFloadMouseCursorData(mou);
+}
+
+void setUpApplication()
+{
+    WSGFdeviceInitialize();
+    WSDappDev::setInitHandler(_font_init_);
+    WSDappDev::setInitHandler(_mouse_init_);
+    WSGIappLocaleSet()->setDefaultEncoding(21);
+    WSGIappDev()->setInstanceName("ZirevOduvad");
+    WSDappDev::setInitHandler(_create_win_newwin000);
+}

@@ -1,0 +1,17 @@
+// Batch mode: a script of user gestures performed on the real window, one line at a time.
+//
+//   open PATH      press "select WAVE" and accept PATH      cancel       press it and cancel
+//   segment TEXT   choose TEXT in the segment-size selector  frame TEXT   ... in the frame-length selector
+//   drag P         move the slider to P                      release      let go of the slider
+//   back, forw     press the button                          snapshot DIR write the views and state into DIR
+//
+// Blank lines and lines starting with '#' are skipped. Each message dialog prints
+// "message (X,Y): TEXT" on out.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+// Exit status: 0 when the whole script ran; 2 for a line that cannot be carried out; 1 when a
+// snapshot cannot be written. Errors go to err as "qelm: SCRIPT:LINE: reason".
+int runBatchScript(const std::string& scriptName, std::istream& script, std::ostream& out, std::ostream& err);

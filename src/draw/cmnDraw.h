@@ -1,0 +1,20 @@
+// The plotting functions: scales, waveforms and time-frequency maps, drawn into off-screen devices.
+// Every function reads the area's WSNwidth and WSNheight for its geometry; margins are 3 % of each.
+#pragma once
+
+#include <cstdint>
+
+class WSCvdrawingArea;
+class WSDmwindowDev;
+
+// White picture with a vertical axis and a zero line, in the device's foreground colour.
+void drawScale(WSCvdrawingArea* area, WSDmwindowDev* device);
+
+// Black picture with light-grey axes and, when freq > 0, ticks every 1 kHz and every 5 kHz.
+void drawScaleTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, long freq);
+
+// The samples as a polyline over the plot frame; peak reaches the frame's top.
+void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* samples, long count, int16_t peak);
+
+// A map of frames x bins values (bin by bin) as grey levels, bilinearly resampled, with its axes.
+void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins);

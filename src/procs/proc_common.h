@@ -1,0 +1,53 @@
+// Steps that several event procedures share: widget lookup, the redraw of a view, the refresh of
+// the maps, the slider reset and the message dialog.
+#pragma once
+
+#include "analysis/analysis_core.h"
+#include "toolkit/ws.h"
+
+#include <cstdint>
+#include <string>
+
+class WSDmwindowDev;
+
+// The widget of that class and instance name, or null.
+WSCbase* findWidget(const char* className, const char* instanceName);
+
+// Numbers travel as "%ld" text.
+std::string decimalText(long value);
+// The number at the start of text, or fallback when it does not start with one.
+long parseDecimal(const char* text, long fallback);
+
+// Sets a label's text, if the label is there.
+void setLabelText(const char* instanceName, const char* text);
+
+// Makes the view's device with the area's size if it does not exist yet.
+void ensureDevice(WSDmwindowDev*& device, WSCvdrawingArea* area);
+
+// Redraws a wave view (scale, then the samples) and exposes it.
+void redrawWaveView(const char* instanceName, WSDmwindowDev*& device, const int16_t* samples, long count, int16_t peak);
+
+// Redraws the power map, then the phase map, from the maps the analysis has just left.
+void refreshMaps(MapSize size);
+
+// Slider range for the current recording and segment: maximum maxsize - selsize, value back to
+// the minimum, drag interval a fiftieth of the range; then fires the given trigger.
+void resetSlider(int trigger);
+
+// The largest sample magnitude of the whole recording.
+int16_t recordingPeak();
+
+// Shows a message in the application's message dialog at (x, y).
+void showMessage(const std::string& x, const std::string& y, const char* text);
+
+// What the drawing areas' init and expose procedures do; map views draw the map scale.
+void initView(WSCbase* object, WSDmwindowDev*& device, bool mapView);
+void exposeView(WSCbase* object, WSDmwindowDev* device);
+
+// Moves the position one sample back (-1) or forward (+1), within 0 and the slider's maximum, and
+// brings the segment, label, segment view, maps and slider up to date.
+void stepPosition(int step);
+
+// After a selector has set the sizes: the segment at position 0, its view, new arrays, the
+// analysis, both maps, then the slider reset with its value-change trigger.
+void restartAtNewSizes();

@@ -1,0 +1,143 @@
+#include "toolkit/ws_app.h"
+
+#include "toolkit/ws_base.h"
+#include "toolkit/ws_qt.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::vector<WSDinitHandler>& handlers()
+{
+    static std::vector<WSDinitHandler> list;
+    return list;
+}
+
+std::vector<const char*>& fontTable()
+{
+    static std::vector<const char*> table;
+    return table;
+}
+
+std::vector<const char*>& cursorTable()
+{
+    static std::vector<const char*> table;
+    return table;
+}
+
+std::unique_ptr<QApplication>& application()
+{
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+// A sans face present on this machine; the tables name faces of other systems.
+QString sansFamily()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char* wanted : {"DejaVu Sans", "Liberation Sans", "Noto Sans"})
+        if (families.contains(QString::fromLatin1(wanted)))
+            return QString::fromLatin1(wanted);
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+} // namespace
+
+void WSDappDev::setInitHandler(WSDinitHandler handler)
+{
+    handlers().push_back(handler);
+}
+
+const std::vector<WSDinitHandler>& WSDappDev::initHandlers()
+{
+    return handlers();
+}
+
+WSDappDev* WSGIappDev()
+{
+    static WSDappDev dev;
+    return &dev;
+}
+
+WSClocaleSet* WSGIappLocaleSet()
+{
+    static WSClocaleSet locale;
+    return &locale;
+}
+
+WSCcolorNo WSCcolorSet::getColorNo(const char* name) const
+{
+    if (name && name[0] == '#' && std::strlen(name) == 7) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(name + 1, &end, 16);
+        if (end && *end == '\0')
+            return value;
+    }
+    return 0x000000;
+}
+
+WSCcolorSet* WSGIappColorSet()
+{
+    static WSCcolorSet set;
+    return &set;
+}
+
+void WSGFdeviceInitialize()
+{
+    // Widgets draw with Qt; our pixel devices need no set-up.
+}
+
+void WSGFloadFontData(const char* const* table, std::size_t entries)
+{
+    fontTable().assign(table, table + entries);
+}
+
+void WSGFloadMouseCursorData(const char* const* table, std::size_t entries)
+{
+    cursorTable().assign(table, table + entries);
+}
+
+const std::vector<const char*>& WSGFloadedFontData() { return fontTable(); }
+const std::vector<const char*>& WSGFloadedMouseCursorData() { return cursorTable(); }
+
+bool WSGFfontOfTableEntry(long index, QFont& font)
+{
+    if (index < 0 || std::size_t(index) >= fontTable().size() || !fontTable()[index])
+        return false;
+    const int height = std::atoi(fontTable()[index]);
+    if (height <= 0)
+        return false;
+    font = QFont(sansFamily());
+    font.setPixelSize(height);
+    return true;
+}
+
+void WSGFstartApplication(int& argc, char** argv)
+{
+    if (application())
+        return;
+    application() = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(WSGIappDev()->getInstanceName()));
+    QFont font(sansFamily());
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    for (WSDinitHandler handler : handlers())
+        handler();
+}
+
+int WSGFmainLoop()
+{
+    return QApplication::exec();
+}
+
+void WSGFendApplication()
+{
+    WSGIappObjectList()->destroyAll();
+    application().reset();
+}

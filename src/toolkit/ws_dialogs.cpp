@@ -1,0 +1,89 @@
+#include "toolkit/ws_dialogs.h"
+
+#include "toolkit/ws_qt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+WSCfileSelectAnswer& fileSelectAnswer()
+{
+    static WSCfileSelectAnswer answer;
+    return answer;
+}
+
+WSCmessageAnswer& messageAnswer()
+{
+    static WSCmessageAnswer answer;
+    return answer;
+}
+
+QPoint placeOf(const WSCbase& dialog)
+{
+    return {int(static_cast<short>(std::strtol(dialog.getProperty(WSNx).getString(), nullptr, 10))),
+            int(static_cast<short>(std::strtol(dialog.getProperty(WSNy).getString(), nullptr, 10)))};
+}
+
+std::optional<std::string> askPerson(const WSCfileSelect& dialog)
+{
+    QFileDialog chooser(QApplication::activeWindow());
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setNameFilters({QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")});
+    chooser.move(placeOf(dialog));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+}
+
+void showPerson(const WSCmessageDialog& dialog)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setText(toQString(dialog.getProperty(WSNlabelString).getString()));
+    box.move(placeOf(dialog));
+    box.exec();
+}
+
+} // namespace
+
+int WSCfileSelect::popup()
+{
+    const std::optional<std::string> path = fileSelectAnswer() ? fileSelectAnswer()(*this) : askPerson(*this);
+    if (!path)
+        return 0;
+    fileName_ = *path;
+    const std::size_t slash = fileName_.find_last_of('/');
+    setPropertyV(WSNfileName, (slash == std::string::npos ? fileName_ : fileName_.substr(slash + 1)).c_str());
+    return 1;
+}
+
+int WSCmessageDialog::popup()
+{
+    if (messageAnswer())
+        messageAnswer()(*this);
+    else
+        showPerson(*this);
+    return 1;
+}
+
+WSCfileSelect* WSGIappFileSelect()
+{
+    static WSCfileSelect dialog;
+    return &dialog;
+}
+
+WSCmessageDialog* WSGIappMessageDialog()
+{
+    static WSCmessageDialog dialog;
+    return &dialog;
+}
+
+void WSGFsetDialogAnswers(WSCfileSelectAnswer fileSelect, WSCmessageAnswer message)
+{
+    fileSelectAnswer() = std::move(fileSelect);
+    messageAnswer() = std::move(message);
+}

@@ -1,0 +1,318 @@
+#include "toolkit/ws_widgets.h"
+
+#include "toolkit/ws_qt.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+QWidget* parentWidget(WSCbase* parent)
+{
+    return parent ? parent->qwidget() : nullptr;
+}
+
+template <class Self, class Base>
+void* castAs(Self* self, const char* className)
+{
+    return std::strcmp(className, Self::kClassName) == 0 ? static_cast<void*>(self) : self->Base::cast(className);
+}
+
+int toInt(long value)
+{
+    return int(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+// Main window
+
+WSCmainWindow::WSCmainWindow(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
+{
+    defaultWidth_ = 400;
+    defaultHeight_ = 300;
+}
+
+void* WSCmainWindow::cast(const char* className) { return castAs<WSCmainWindow, WSCbase>(this, className); }
+
+void WSCmainWindow::initialize()
+{
+    widget_ = new QWidget(parentWidget(getParent()));
+    widget_->setObjectName(getInstanceName());
+}
+
+void WSCmainWindow::propertyChanged(const std::string& name)
+{
+    if (!widget_)
+        return;
+    if (name == WSNtitleString) {
+        widget_->setWindowTitle(toQString(getProperty(WSNtitleString).getString()));
+    } else if (name == WSNx || name == WSNy || name == WSNwidth || name == WSNheight) {
+        widget_->move(int(longProperty(WSNx)), int(longProperty(WSNy)));
+        widget_->setFixedSize(int(longProperty(WSNwidth, defaultWidth_)), int(longProperty(WSNheight, defaultHeight_)));
+    } else {
+        WSCbase::propertyChanged(name);
+    }
+}
+
+// Button
+
+void* WSCvbtn::cast(const char* className) { return castAs<WSCvbtn, WSCbase>(this, className); }
+
+void WSCvbtn::initialize()
+{
+    auto* button = new QPushButton(parentWidget(getParent()));
+    button->setObjectName(getInstanceName());
+    button->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(button, &QPushButton::clicked, [this] { execProcedure(WSEV_ACTIVATE); });
+    widget_ = button;
+    placeWidget();
+}
+
+void WSCvbtn::propertyChanged(const std::string& name)
+{
+    if (name == WSNlabelString && widget_)
+        static_cast<QPushButton*>(widget_)->setText(toQString(getProperty(WSNlabelString).getString()));
+    else
+        WSCbase::propertyChanged(name);
+}
+
+// Label
+
+void* WSCvlabel::cast(const char* className) { return castAs<WSCvlabel, WSCbase>(this, className); }
+
+void WSCvlabel::initialize()
+{
+    auto* label = new QLabel(parentWidget(getParent()));
+    label->setObjectName(getInstanceName());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    widget_ = label;
+    placeWidget();
+}
+
+void WSCvlabel::propertyChanged(const std::string& name)
+{
+    if (name == WSNlabelString && widget_)
+        static_cast<QLabel*>(widget_)->setText(toQString(getProperty(WSNlabelString).getString()));
+    else
+        WSCbase::propertyChanged(name);
+}
+
+// Slider
+
+WSCvslider::WSCvslider(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
+{
+    storeProperty(WSNminimum, "0");
+    storeProperty(WSNmaximum, "100");
+    storeProperty(WSNvalue, "0");
+    storeProperty(WSNdragInterval, "10");
+    defaultHeight_ = 15;
+}
+
+void* WSCvslider::cast(const char* className) { return castAs<WSCvslider, WSCbase>(this, className); }
+
+void WSCvslider::initialize()
+{
+    auto* slider = new QSlider(Qt::Horizontal, parentWidget(getParent()));
+    slider->setObjectName(getInstanceName());
+    slider->setFocusPolicy(Qt::StrongFocus);
+    // Only the user's moves arrive here: the program's own settings block the signals.
+    QObject::connect(slider, &QSlider::valueChanged, [this, slider](int value) {
+        storeProperty(WSNvalue, std::to_string(value));
+        execProcedure(WSEV_VALUE_CHANGE);
+        if (!slider->isSliderDown())
+            execProcedure(WSEV_ACTIVATE);
+    });
+    QObject::connect(slider, &QSlider::sliderReleased, [this] { execProcedure(WSEV_ACTIVATE); });
+    widget_ = slider;
+    placeWidget();
+    showRange();
+}
+
+void WSCvslider::userMoveTo(long p, bool finished)
+{
+    const long minimum = longProperty(WSNminimum), maximum = longProperty(WSNmaximum);
+    if (maximum >= minimum)
+        storeProperty(WSNvalue, std::to_string(std::clamp(p, minimum, maximum)));
+    showRange();
+    execProcedure(WSEV_VALUE_CHANGE);
+    if (finished)
+        execProcedure(WSEV_ACTIVATE);
+}
+
+void WSCvslider::showRange()
+{
+    auto* slider = static_cast<QSlider*>(widget_);
+    if (!slider)
+        return;
+    const QSignalBlocker blocker(slider);
+    const long minimum = longProperty(WSNminimum), maximum = longProperty(WSNmaximum);
+    if (maximum < minimum) {
+        // No position to choose: keep the properties as they were set, refuse moves on screen.
+        slider->setRange(toInt(minimum), toInt(minimum));
+        slider->setEnabled(false);
+    } else {
+        slider->setRange(toInt(minimum), toInt(maximum));
+        slider->setEnabled(true);
+    }
+    slider->setValue(toInt(longProperty(WSNvalue)));
+    slider->setPageStep(std::max(1, toInt(longProperty(WSNdragInterval))));
+}
+
+void WSCvslider::propertyChanged(const std::string& name)
+{
+    if (name == WSNminimum || name == WSNmaximum || name == WSNvalue || name == WSNdragInterval)
+        showRange();
+    else
+        WSCbase::propertyChanged(name);
+}
+
+// Combo box
+
+namespace {
+
+std::vector<std::string> menuItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        items.push_back(item);
+    return items;
+}
+
+} // namespace
+
+WSCcomboBox::WSCcomboBox(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
+{
+    defaultHeight_ = 20;
+}
+
+void* WSCcomboBox::cast(const char* className) { return castAs<WSCcomboBox, WSCbase>(this, className); }
+
+void WSCcomboBox::initialize()
+{
+    auto* combo = new QComboBox(parentWidget(getParent()));
+    combo->setObjectName(getInstanceName());
+    combo->setEditable(false);
+    QObject::connect(combo, &QComboBox::activated, [this, combo](int index) {
+        userChoose(combo->itemText(index).toStdString());
+    });
+    widget_ = combo;
+    placeWidget();
+}
+
+bool WSCcomboBox::userChoose(const std::string& text)
+{
+    const std::vector<std::string> items = menuItems(getProperty(WSNmenuItems).getString());
+    if (std::find(items.begin(), items.end(), text) == items.end())
+        return false;
+    storeProperty(WSNlabelString, text);
+    showLabel();
+    execProcedure(WSEV_ACTIVATE);
+    return true;
+}
+
+void WSCcomboBox::showLabel()
+{
+    auto* combo = static_cast<QComboBox*>(widget_);
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    const QString label = toQString(getProperty(WSNlabelString).getString());
+    const int index = combo->findText(label);
+    combo->setPlaceholderText(label);
+    combo->setCurrentIndex(index);
+}
+
+void WSCcomboBox::propertyChanged(const std::string& name)
+{
+    auto* combo = static_cast<QComboBox*>(widget_);
+    if (combo && name == WSNmenuItems) {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        for (const std::string& item : menuItems(getProperty(WSNmenuItems).getString()))
+            combo->addItem(toQString(item));
+        showLabel();
+    } else if (combo && name == WSNlabelString) {
+        showLabel();
+    } else {
+        WSCbase::propertyChanged(name);
+    }
+}
+
+// Drawing area
+
+class WSCvdrawingArea::Surface : public QWidget {
+public:
+    Surface(WSCvdrawingArea* area, QWidget* parent) : QWidget(parent), area_(area)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void showEvent(QShowEvent*) override
+    {
+        if (!area_->initialized_) {
+            area_->initialized_ = true;
+            area_->execProcedure(WSEV_INITIALIZE);
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        // The expose procedures copy the picture into the window device; no repaint is asked for
+        // while this one runs.
+        area_->painting_ = true;
+        area_->execProcedure(WSEV_EXPOSE);
+        area_->painting_ = false;
+        WSDdev* dev = area_->getdev();
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::lightGray);
+        const QImage image(dev->pixels(), dev->width(), dev->height(), dev->width() * 3, QImage::Format_RGB888);
+        painter.drawImage(0, 0, image);
+    }
+
+private:
+    WSCvdrawingArea* area_;
+};
+
+WSCvdrawingArea::WSCvdrawingArea(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
+{
+    defaultWidth_ = 100;
+    defaultHeight_ = 100;
+}
+
+WSCvdrawingArea::~WSCvdrawingArea() = default;
+
+void* WSCvdrawingArea::cast(const char* className) { return castAs<WSCvdrawingArea, WSCbase>(this, className); }
+
+void WSCvdrawingArea::initialize()
+{
+    widget_ = new Surface(this, parentWidget(getParent()));
+    widget_->setObjectName(getInstanceName());
+    placeWidget();
+    windowDev_ = std::make_unique<WSDwindowDev>([this] {
+        if (widget_ && !painting_)
+            widget_->update();
+    });
+}
+
+WSDdev* WSCvdrawingArea::getdev()
+{
+    if (!windowDev_)
+        return nullptr;
+    windowDev_->fitTo(static_cast<unsigned short>(getProperty(WSNwidth)), static_cast<unsigned short>(getProperty(WSNheight)));
+    return windowDev_.get();
+}

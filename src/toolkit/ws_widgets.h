@@ -1,0 +1,103 @@
+// The widget classes the application builds its window from.
+#pragma once
+
+#include "toolkit/ws_base.h"
+
+#include <memory>
+
+class WSCmainWindow : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCmainWindow";
+    WSCmainWindow(WSCbase* parent, const char* instanceName);
+    const char* getClassName() const override { return kClassName; }
+    void* cast(const char* className) override;
+    void initialize() override;
+
+protected:
+    void propertyChanged(const std::string& name) override;
+};
+
+class WSCvbtn : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCvbtn";
+    WSCvbtn(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName) {}
+    const char* getClassName() const override { return kClassName; }
+    void* cast(const char* className) override;
+    void initialize() override;
+
+protected:
+    void propertyChanged(const std::string& name) override;
+};
+
+class WSCvlabel : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCvlabel";
+    WSCvlabel(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName) {}
+    const char* getClassName() const override { return kClassName; }
+    void* cast(const char* className) override;
+    void initialize() override;
+
+protected:
+    void propertyChanged(const std::string& name) override;
+};
+
+// A horizontal slider. The user's moves fire trigger 3 on every value change and trigger 2 when the
+// move is finished (released after a drag, a click in the groove, a key press).
+class WSCvslider : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCvslider";
+    WSCvslider(WSCbase* parent, const char* instanceName);
+    const char* getClassName() const override { return kClassName; }
+    void* cast(const char* className) override;
+    void initialize() override;
+
+    // What a user's move does: the value goes to p within [minimum, maximum] (nowhere when the
+    // range is empty), then trigger 3; finished moves also fire trigger 2.
+    void userMoveTo(long p, bool finished);
+
+protected:
+    void propertyChanged(const std::string& name) override;
+
+private:
+    void showRange();
+};
+
+// A non-editable combo box; its items come from WSNmenuItems ("a,b,c") and it shows WSNlabelString.
+// Choosing an item makes it the label, then fires trigger 2.
+class WSCcomboBox : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCcomboBox";
+    WSCcomboBox(WSCbase* parent, const char* instanceName);
+    const char* getClassName() const override { return kClassName; }
+    void* cast(const char* className) override;
+    void initialize() override;
+
+    // What a user's choice does; false (and nothing happens) when text is not one of the items.
+    bool userChoose(const std::string& text);
+
+protected:
+    void propertyChanged(const std::string& name) override;
+
+private:
+    void showLabel();
+};
+
+// A drawing area shows its window device. Trigger 0 fires once, when it is first shown;
+// trigger 9 fires whenever it must be repainted.
+class WSCvdrawingArea : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCvdrawingArea";
+    WSCvdrawingArea(WSCbase* parent, const char* instanceName);
+    ~WSCvdrawingArea() override;
+    const char* getClassName() const override { return kClassName; }
+    void* cast(const char* className) override;
+    void initialize() override;
+    WSDdev* getdev() override;
+
+private:
+    class Surface;
+    friend class Surface;
+    std::unique_ptr<WSDwindowDev> windowDev_;
+    bool initialized_ = false;
+    bool painting_ = false;
+};
