@@ -109,9 +109,11 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
             const long f0 = long(F);
             const long f1 = f0 + 1 >= bins ? bins - 1 : f0 + 1;
             const double df = F - double(f0);
-            const double A0 = V(t0, f0) * (1 - df) + V(t0, f1) * df;
-            const double A1 = V(t1, f0) * (1 - df) + V(t1, f1) * df;
-            double I = A0 * (1 - dt) + A1 * dt;
+            // A clamped neighbour is the same point: take it unblended, since v (1 - d) + v d
+            // can round below v and darken a grey level.
+            const auto blendBins = [&](long t) { return f1 == f0 ? V(t, f0) : V(t, f0) * (1 - df) + V(t, f1) * df; };
+            const double A0 = blendBins(t0);
+            double I = t1 == t0 ? A0 : A0 * (1 - dt) + blendBins(t1) * dt;
             if (I > 255)
                 I = 255;
             if (I < 0)

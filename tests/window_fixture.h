@@ -1,0 +1,91 @@
+// A freshly built main window for every test, with the analysis state back at start-up, and
+// helpers that act as the user does.
+#pragma once
+
+#include "app/batch.h"
+#include "app/newwin000.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+#include "wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+// Every pixel of a device, for comparing pictures.
+inline std::vector<uint8_t> pixels(const WSDdev* device)
+{
+    return device ? std::vector<uint8_t>(device->pixels(), device->pixels() + std::size_t(device->width()) * device->height() * 3)
+                  : std::vector<uint8_t>();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WSGIappObjectList()->destroyAll();
+        for (WSDmwindowDev** device : {&mdev, &mdev2, &mdev3, &mdev4}) {
+            delete *device;
+            *device = nullptr;
+        }
+        resetAnalysisState();
+        WSGFsetDialogAnswers(nullptr, nullptr);
+        _create_win_newwin000();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("qelm-gui-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+
+    void TearDown() override
+    {
+        WSGFsetDialogAnswers(nullptr, nullptr);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Writes a file into the test's folder and returns its path.
+    std::string writeFile(const std::string& name, const wav::Bytes& bytes)
+    {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+
+    std::string wavFile(const std::string& name, const std::vector<int16_t>& samples)
+    {
+        return writeFile(name, wav::monoWav(samples));
+    }
+
+    struct BatchResult {
+        int status;
+        std::string out, err;
+    };
+
+    BatchResult batch(const std::string& script)
+    {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        const int status = runBatchScript("test", in, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // Runs a script that must succeed; returns what it printed.
+    std::string run(const std::string& script)
+    {
+        const BatchResult result = batch(script);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
+    static std::string text(const char* className, const char* instanceName, const char* property = WSNlabelString)
+    {
+        WSCbase* widget = WSGIappObjectList()->getInstance(className, instanceName);
+        return widget ? widget->getProperty(property).getString() : "<missing>";
+    }
+    static std::string label(const char* instanceName) { return text(WSCvlabel::kClassName, instanceName); }
+    static std::string slider(const char* property) { return text(WSCvslider::kClassName, "newvsli_000", property); }
+
+    std::filesystem::path dir_;
+};
