@@ -22,6 +22,15 @@ inline std::vector<uint8_t> pixels(const WSDdev* device)
                   : std::vector<uint8_t>();
 }
 
+// A widget's property text, as the user sees it.
+inline std::string text(const char* className, const char* instanceName, const char* property = WSNlabelString)
+{
+    WSCbase* widget = WSGIappObjectList()->getInstance(className, instanceName);
+    return widget ? widget->getProperty(property).getString() : "<missing>";
+}
+inline std::string label(const char* instanceName) { return text(WSCvlabel::kClassName, instanceName); }
+inline std::string slider(const char* property) { return text(WSCvslider::kClassName, "newvsli_000", property); }
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,14 +87,6 @@ protected:
         EXPECT_EQ(result.status, 0) << result.err;
         return result.out;
     }
-
-    static std::string text(const char* className, const char* instanceName, const char* property = WSNlabelString)
-    {
-        WSCbase* widget = WSGIappObjectList()->getInstance(className, instanceName);
-        return widget ? widget->getProperty(property).getString() : "<missing>";
-    }
-    static std::string label(const char* instanceName) { return text(WSCvlabel::kClassName, instanceName); }
-    static std::string slider(const char* property) { return text(WSCvslider::kClassName, "newvsli_000", property); }
 
     std::filesystem::path dir_;
 };

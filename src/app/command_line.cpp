@@ -13,10 +13,11 @@ const char* const kUsage =
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
-    const auto fail = [&line](std::string problem) {
-        line.mode = CommandLine::Mode::Error;
-        line.problem = std::move(problem);
-        return line;
+    const auto fail = [](std::string problem) {
+        CommandLine error;
+        error.mode = CommandLine::Mode::Error;
+        error.problem = std::move(problem);
+        return error;
     };
     bool batch = false, optionsEnded = false;
     std::vector<std::string> files;
