@@ -1,6 +1,9 @@
 #include "analysis/analysis_core.h"
 
 #include "analysis_fixture.h"
+#include "reference_analysis.h"
+#include "state/private_heap.h"
+#include "state/wave_reader.h"
 
 #include <cmath>
 #include <complex>
@@ -90,6 +93,54 @@ TEST_F(AnalysisCoreTest, AgreesWithADirectDftReference)
             ASSERT_NEAR(resultPhs[k], expected.phs[k], 1e-9) << segmentLength << "/" << frameLength << " at " << k;
         }
     }
+}
+
+std::vector<int16_t> recording(const char* sample)
+{
+    m_hHeap = heapCreate();
+    WaveReadResult wave = readWaveFile((std::string(QELM_SOURCE_DIR) + "/samples/" + sample).c_str());
+    heapDestroy(m_hHeap);
+    m_hHeap = nullptr;
+    EXPECT_TRUE(wave.accepted()) << sample;
+    return std::vector<int16_t>(wave.samples.get(), wave.samples.get() + wave.count);
+}
+
+// The fast analysis against the plain transcription, at every setting, on real recordings,
+// silence, full-scale noise and a full-scale square wave.
+TEST_F(AnalysisCoreTest, AgreesWithThePlainTranscriptionAtEverySetting)
+{
+    std::vector<std::pair<std::string, std::vector<int16_t>>> signals;
+    for (const char* sample : {"speech.wav", "chirp.wav", "click-train.wav", "two-tones.wav"})
+        signals.emplace_back(sample, recording(sample));
+    signals.emplace_back("silence", std::vector<int16_t>(22050, 0));
+    signals.emplace_back("noise", noise(22050, 99));
+    std::vector<int16_t> square(22050);
+    for (std::size_t i = 0; i < square.size(); ++i)
+        square[i] = (i / 50) % 2 ? 32767 : -32768;
+    signals.emplace_back("square", square);
+
+    double worst = 0;
+    for (const auto& [name, samples] : signals) {
+        for (int segmentLength : {512, 1024, 2048, 4096}) {
+            for (int frameLength : {32, 64, 128}) {
+                const long start = 7001 % long(samples.size() - segmentLength);
+                const std::vector<int16_t> segment(samples.begin() + start, samples.begin() + start + segmentLength);
+                setSegment(segment, frameLength);
+                const MapSize expected = referenceAnalysis();
+                const std::vector<double> pow0(resultPow, resultPow + expected.frames * expected.bins);
+                const std::vector<double> phs0(resultPhs, resultPhs + expected.frames * expected.bins);
+                const MapSize size = analyseSegment();
+                ASSERT_EQ(size.frames, expected.frames);
+                ASSERT_EQ(size.bins, expected.bins);
+                for (std::size_t k = 0; k < pow0.size(); ++k) {
+                    worst = std::max({worst, std::abs(resultPow[k] - pow0[k]), std::abs(resultPhs[k] - phs0[k])});
+                    ASSERT_NEAR(resultPow[k], pow0[k], 1e-9) << name << " " << segmentLength << "/" << frameLength << " at " << k;
+                    ASSERT_NEAR(resultPhs[k], phs0[k], 1e-9) << name << " " << segmentLength << "/" << frameLength << " at " << k;
+                }
+            }
+        }
+    }
+    std::printf("largest difference from the plain transcription: %.3g\n", worst);
 }
 
 TEST_F(AnalysisCoreTest, TheLastSampleOfTheSegmentChangesNothing)

@@ -1,32 +1,223 @@
 #include "analysis/analysis_core.h"
 
 #include "analysis/fft.h"
+#include "analysis/vector_math.h"
 #include "state/analysis_state.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+// Consecutive frames are independent and share every table, so several of them are transformed at
+// once, one per vector lane. Each lane performs exactly the operations of the scalar kernel
+// (window, bit reversal, butterflies, division by n, power, phase), in the same order, so the
+// spectra are the scalar kernel's to the bit; only arctangent and logarithm come from
+// vmath and may differ from the C library's by an ulp.
+
+namespace {
+
+using vmath::kLanes;
+using vmath::vd;
+
+// Unaligned access to kLanes consecutive doubles.
+typedef double vdu __attribute__((vector_size(64), aligned(8)));
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kTwoPi = 6.283185307179586;
+
+// n vectors, aligned for whole-vector loads and stores (std::vector does not promise that here).
+struct LanesDeleter {
+    void operator()(vd* p) const { ::operator delete[](p, std::align_val_t(64)); }
+};
+
+vd* lanes(int n)
+{
+    return static_cast<vd*>(::operator new[](sizeof(vd) * std::size_t(n), std::align_val_t(64)));
+}
+
+// Everything that depends only on the frame length, made once per length, with the work space
+// of kLanes frames.
+struct Plan {
+    explicit Plan(int n) : n(n), window(n), sintbl(n + n / 4), bitrev(n), re(lanes(n)), im(lanes(n))
+    {
+        for (int i = 0; i < n; ++i)
+            window[i] = 0.54 - 0.46 * std::cos(i * kTwoPi / (n - 1)); // the Hamming weights, as windowed
+        make_sintbl(n, sintbl.data());
+        make_bitrev(n, bitrev.data());
+    }
+    int n;
+    std::vector<double> window;
+    std::vector<double> sintbl;
+    std::vector<int> bitrev;
+    std::unique_ptr<vd[], LanesDeleter> re, im;
+};
+
+Plan& planFor(int n)
+{
+    static std::array<std::unique_ptr<Plan>, 31> plans;
+    int log2 = 0;
+    while ((1 << log2) < n)
+        ++log2;
+    if (!plans[log2])
+        plans[log2] = std::make_unique<Plan>(n);
+    return *plans[log2];
+}
+
+// The segment as doubles, kept between runs so that a run allocates nothing once warm.
+std::vector<double>& segmentScratch()
+{
+    static std::vector<double> scratch;
+    return scratch;
+}
+
+// Frames first .. first + kLanes - 1 (indices past the last frame repeat it and are not stored):
+// ln(1 + power) into pow and the scaled phase into phs, bin b of frame i at b * frames + i.
+// Returns the largest ln(1 + power) of the block.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+double analyseFrameBlock(Plan& plan, const double* segment, long first, long frames, double* pow, double* phs)
+{
+    const int n = plan.n;
+    const double* w = plan.window.data();
+    const double* sintbl = plan.sintbl.data();
+    vd* re = plan.re.get();
+    vd* im = plan.im.get();
+    // Frames start one sample apart, so sample j of every lane's frame is one vector load away;
+    // a last, partial block repeats its last frame instead.
+    const bool full = first + kLanes <= frames;
+    long frame[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+        frame[l] = first + l < frames ? first + l : frames - 1;
+    const auto windowed = [&](int k) {
+        const int j = plan.bitrev[k];
+        vd samples;
+        if (full) {
+            samples = *reinterpret_cast<const vdu*>(segment + first + j);
+        } else {
+            for (int l = 0; l < kLanes; ++l)
+                samples[l] = segment[frame[l] + j];
+        }
+        return w[j] * samples;
+    };
+
+    // Window and bit reversal while loading, then the first two butterfly stages at once. Their
+    // twiddles are 1 and -i and the input is real, so they come down to sums and differences;
+    // the only change from the general butterfly is the sign of some zeros, which no map value sees.
+    for (int k = 0; k < n; k += 4) {
+        const vd a = windowed(k), b = windowed(k + 1), c = windowed(k + 2), d = windowed(k + 3);
+        const vd ab = a + b, cd = c + d, aMinusB = a - b, cMinusD = c - d;
+        re[k] = ab + cd;
+        re[k + 1] = aMinusB;
+        re[k + 2] = ab - cd;
+        re[k + 3] = aMinusB;
+        im[k] = vmath::splat(0.0);
+        im[k + 1] = -cMinusD;
+        im[k + 2] = vmath::splat(0.0);
+        im[k + 3] = cMinusD;
+    }
+    const int n4 = n / 4;
+    for (int k = 4, k2; k < n; k = k2) {
+        int h = 0;
+        k2 = k + k;
+        const int d = n / k2;
+        const bool last = k2 == n; // only the lower half of its outputs enter the maps
+        for (int j = 0; j < k; ++j) {
+            const double c = sintbl[h + n4];
+            const double s = sintbl[h];
+            h += d;
+            for (int i = j; i < n; i += k2) {
+                const int ik = i + k;
+                const vd dx = s * im[ik] + c * re[ik];
+                const vd dy = c * im[ik] - s * re[ik];
+                if (!last) {
+                    re[ik] = re[i] - dx;
+                    im[ik] = im[i] - dy;
+                }
+                re[i] = re[i] + dx;
+                im[i] = im[i] + dy;
+            }
+        }
+    }
+
+    const int bins = n / 2;
+    const double inverseN = 1.0 / n;
+    vd largest = vmath::splat(0.0);
+    for (int b = 0; b < bins; ++b) {
+        // n is a power of two, so multiplying by 1/n is the division, to the bit.
+        const vd xr = re[b] * inverseN;
+        const vd xi = im[b] * inverseN;
+        const vd p = xi * xi + xr * xr;
+
+        const vd a = vmath::atanOfQuotient(xi, xr);
+        vd around = a + kPi;
+        around = vmath::select(around > kPi, around - kTwoPi, around);
+        vd angle = vmath::select(xi > 0.0, vmath::splat(kHalfPi), vmath::splat(-kHalfPi));
+        angle = vmath::select(xr < 0.0, around, angle);
+        angle = vmath::select(xr > 0.0, a, angle);
+        angle = vmath::select(p <= 1e-16, vmath::splat(0.0), angle);
+
+        const vd logPower = vmath::logAtLeastOne(p + 1.0);
+        largest = vmath::select(logPower > largest, logPower, largest);
+        const vd scaledPhase = angle * 128.0 / 3.14 + 128.0;
+        double* powRow = pow + long(b) * frames + first;
+        double* phsRow = phs + long(b) * frames + first;
+        if (full) {
+            *reinterpret_cast<vdu*>(powRow) = logPower;
+            *reinterpret_cast<vdu*>(phsRow) = scaledPhase;
+        } else {
+            for (long l = 0; first + l < frames; ++l) {
+                powRow[l] = logPower[l];
+                phsRow[l] = scaledPhase[l];
+            }
+        }
+    }
+    double peak = 0.0;
+    for (int l = 0; l < kLanes; ++l)
+        peak = std::max(peak, largest[l]);
+    return peak;
+}
+
+// map[k] = map[k] * 255.0 / peak, kLanes values at a time.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void scalePowerMap(double* map, long count, double peak)
+{
+    long k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        vdu& values = *reinterpret_cast<vdu*>(map + k);
+        values = values * 255.0 / peak;
+    }
+    for (; k < count; ++k)
+        map[k] = map[k] * 255.0 / peak;
+}
+
+} // namespace
 
 MapSize analyseSegment()
 {
     const int n = selFreqSize;
     const long frames = long(selsize) - n;
-    long bins = n / 2;
-    for (long i = 0; i < frames; ++i) {
-        for (int j = 0; j < n; ++j) {
-            selRe[j] = seliii[i + j];
-            selIm[j] = 0;
-        }
-        WindowFunction(selRe, n, kHamming);
-        fft(selRe, selIm, n, 0);
-        PowAndPhs(selRe, selIm, power, phase, n, &bins);
-        logPlus1(power, bins);
-        for (long j = 0; j < bins; ++j) {
-            resultPow[j * frames + i] = power[j];
-            resultPhs[j * frames + i] = phase[j];
-        }
-    }
+    const long bins = n / 2;
+    Plan& plan = planFor(n);
+
+    std::vector<double>& segment = segmentScratch();
+    if (segment.size() < std::size_t(selsize))
+        segment.resize(std::size_t(selsize));
+    for (long k = 0; k < selsize; ++k)
+        segment[k] = seliii[k];
+
+    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
+    double peak = 0.0;
+    for (long first = 0; first < frames; first += kLanes)
+        peak = std::max(peak, analyseFrameBlock(plan, segment.data(), first, frames, resultPow, resultPhs));
+
     const long used = frames * bins;
-    const double peak = findMax(resultPow, used);
-    for (long k = 0; k < used; ++k) {
-        resultPow[k] = peak == 0 ? 0.0 : resultPow[k] * 255.0 / peak;
-        resultPhs[k] = resultPhs[k] * 128.0 / 3.14 + 128.0;
-    }
+    if (peak == 0)
+        std::memset(resultPow, 0, sizeof(double) * std::size_t(used));
+    else
+        scalePowerMap(resultPow, used, peak);
     return {frames, bins};
 }

@@ -1,0 +1,77 @@
+#include "analysis/vector_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using vmath::kLanes;
+using vmath::vd;
+
+double ulpsApart(double a, long double exact)
+{
+    const double e = double(exact);
+    return std::abs(double((long double)a - exact)) / std::max(std::nextafter(std::abs(e), INFINITY) - std::abs(e), 1e-300);
+}
+
+TEST(VectorMath, ArctangentOfAQuotientWithinTwoUlps)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> mantissa(-1, 1);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    double worst = 0;
+    for (int round = 0; round < 20000; ++round) {
+        vd y, x;
+        for (int l = 0; l < kLanes; ++l) {
+            y[l] = std::ldexp(mantissa(rng), exponent(rng));
+            x[l] = std::ldexp(mantissa(rng), exponent(rng));
+        }
+        if (round == 0) { // the reduction's borders and the axes
+            const double cases[8][2] = {{1, 1}, {2.41421356237309504880, 1}, {0.66, 1}, {-1, 1e-300},
+                                        {5, -5}, {0, 3}, {-0.0, -3}, {1e10, 1e-10}};
+            for (int l = 0; l < kLanes; ++l) {
+                y[l] = cases[l][0];
+                x[l] = cases[l][1];
+            }
+        }
+        const vd a = vmath::atanOfQuotient(y, x);
+        for (int l = 0; l < kLanes; ++l) {
+            const long double exact = std::atan((long double)y[l] / (long double)x[l]);
+            worst = std::max(worst, ulpsApart(a[l], exact));
+            ASSERT_LE(ulpsApart(a[l], exact), 2.0) << y[l] << "/" << x[l];
+        }
+    }
+    std::printf("arctangent: at most %.2f ulps from the exact value\n", worst);
+}
+
+TEST(VectorMath, LogarithmFromOneUpWithinTwoUlps)
+{
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<double> exponent(-52, 40);
+    double worst = 0;
+    for (int round = 0; round < 20000; ++round) {
+        vd x;
+        for (int l = 0; l < kLanes; ++l)
+            x[l] = 1 + std::exp2(exponent(rng));
+        if (round == 0) {
+            const double cases[8] = {1, 1 + 1e-16, std::sqrt(2.0), 2, 1.4142135623730951, 1e9, 4.5e15, 1.0000001};
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = cases[l];
+        }
+        const vd y = vmath::logAtLeastOne(x);
+        for (int l = 0; l < kLanes; ++l) {
+            const long double exact = std::log((long double)x[l]);
+            if (x[l] == 1) {
+                EXPECT_EQ(y[l], 0.0);
+                continue;
+            }
+            worst = std::max(worst, ulpsApart(y[l], exact));
+            ASSERT_LE(ulpsApart(y[l], exact), 2.0) << x[l];
+        }
+    }
+    std::printf("logarithm: at most %.2f ulps from the exact value\n", worst);
+}
+
+} // namespace
