@@ -29,6 +29,9 @@ typedef double vdu __attribute__((vector_size(64), aligned(8)));
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
+// phase * 128.0 / 3.14 as one multiplication: within an ulp of the quotient, and a division per
+// value cheaper.
+constexpr double kPhaseScale = 128.0 / 3.14;
 
 // n vectors, aligned for whole-vector loads and stores (std::vector does not promise that here).
 struct LanesDeleter {
@@ -114,9 +117,9 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
         re[k + 1] = aMinusB;
         re[k + 2] = ab - cd;
         re[k + 3] = aMinusB;
-        im[k] = vmath::splat(0.0);
+        im[k] = vmath::splat<vd>(0.0);
         im[k + 1] = -cMinusD;
-        im[k + 2] = vmath::splat(0.0);
+        im[k + 2] = vmath::splat<vd>(0.0);
         im[k + 3] = cMinusD;
     }
     const int n4 = n / 4;
@@ -145,7 +148,7 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
 
     const int bins = n / 2;
     const double inverseN = 1.0 / n;
-    vd largest = vmath::splat(0.0);
+    vd largest = vmath::splat<vd>(0.0);
     for (int b = 0; b < bins; ++b) {
         // n is a power of two, so multiplying by 1/n is the division, to the bit.
         const vd xr = re[b] * inverseN;
@@ -155,14 +158,14 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
         const vd a = vmath::atanOfQuotient(xi, xr);
         vd around = a + kPi;
         around = vmath::select(around > kPi, around - kTwoPi, around);
-        vd angle = vmath::select(xi > 0.0, vmath::splat(kHalfPi), vmath::splat(-kHalfPi));
+        vd angle = vmath::select(xi > 0.0, vmath::splat<vd>(kHalfPi), vmath::splat<vd>(-kHalfPi));
         angle = vmath::select(xr < 0.0, around, angle);
         angle = vmath::select(xr > 0.0, a, angle);
-        angle = vmath::select(p <= 1e-16, vmath::splat(0.0), angle);
+        angle = vmath::select(p <= 1e-16, vmath::splat<vd>(0.0), angle);
 
         const vd logPower = vmath::logAtLeastOne(p + 1.0);
         largest = vmath::select(logPower > largest, logPower, largest);
-        const vd scaledPhase = angle * 128.0 / 3.14 + 128.0;
+        const vd scaledPhase = angle * kPhaseScale + 128.0;
         double* powRow = pow + long(b) * frames + first;
         double* phsRow = phs + long(b) * frames + first;
         if (full) {
