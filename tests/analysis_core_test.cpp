@@ -6,6 +6,7 @@
 #include "state/wave_reader.h"
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <random>
 
@@ -141,6 +142,31 @@ TEST_F(AnalysisCoreTest, AgreesWithThePlainTranscriptionAtEverySetting)
         }
     }
     std::printf("largest difference from the plain transcription: %.3g\n", worst);
+}
+
+// Every instruction set's kernel that this processor can run gives the same maps, to the bit.
+TEST_F(AnalysisCoreTest, EveryInstructionSetGivesTheSameMaps)
+{
+    const std::vector<AnalysisKernel> kinds = availableAnalysisKernels();
+    ASSERT_EQ(kinds.back(), AnalysisKernel::Sse2);
+    std::printf("kernels on this processor: %zu\n", kinds.size());
+    const std::vector<int16_t> samples = recording("two-tones.wav");
+    for (int segmentLength : {512, 4096}) {
+        for (int frameLength : {32, 64, 128}) {
+            // One sample short of the selector's sizes, so that the last block of frames is partial.
+            setSegment(std::vector<int16_t>(samples.begin() + 13, samples.begin() + 13 + segmentLength - 1), frameLength);
+            std::vector<std::vector<double>> maps;
+            for (AnalysisKernel kind : kinds) {
+                const MapSize size = analyseSegmentWith(kind);
+                std::vector<double> map(resultPow, resultPow + size.frames * size.bins);
+                map.insert(map.end(), resultPhs, resultPhs + size.frames * size.bins);
+                maps.push_back(map);
+            }
+            for (std::size_t k = 1; k < maps.size(); ++k)
+                EXPECT_EQ(std::memcmp(maps[k].data(), maps[0].data(), maps[0].size() * sizeof(double)), 0)
+                    << "kernel " << k << " at " << segmentLength << "/" << frameLength;
+        }
+    }
 }
 
 TEST_F(AnalysisCoreTest, TheLastSampleOfTheSegmentChangesNothing)

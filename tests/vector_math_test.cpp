@@ -7,8 +7,9 @@
 
 namespace {
 
-using vmath::kLanes;
-using vmath::vd;
+// The functions are the same for every vector kind; the tests use the widest.
+using vd = vmath::v8d;
+constexpr int kLanes = 8;
 
 double ulpsApart(double a, long double exact)
 {

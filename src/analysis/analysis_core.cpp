@@ -20,11 +20,9 @@
 
 namespace {
 
-using vmath::kLanes;
-using vmath::vd;
-
-// Unaligned access to kLanes consecutive doubles.
-typedef double vdu __attribute__((vector_size(64), aligned(8)));
+using vmath::v2d;
+using vmath::v4d;
+using vmath::v8d;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
@@ -33,18 +31,20 @@ constexpr double kTwoPi = 6.283185307179586;
 // value cheaper.
 constexpr double kPhaseScale = 128.0 / 3.14;
 
-// n vectors, aligned for whole-vector loads and stores (std::vector does not promise that here).
+constexpr int kMostLanes = 8;
+
+// Room for n vectors of the widest kind, aligned for whole-vector loads and stores.
 struct LanesDeleter {
-    void operator()(vd* p) const { ::operator delete[](p, std::align_val_t(64)); }
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t(64)); }
 };
 
-vd* lanes(int n)
+double* lanes(int n)
 {
-    return static_cast<vd*>(::operator new[](sizeof(vd) * std::size_t(n), std::align_val_t(64)));
+    return static_cast<double*>(::operator new[](sizeof(double) * kMostLanes * std::size_t(n), std::align_val_t(64)));
 }
 
 // Everything that depends only on the frame length, made once per length, with the work space
-// of kLanes frames.
+// of one block of frames.
 struct Plan {
     explicit Plan(int n) : n(n), window(n), sintbl(n + n / 4), bitrev(n), re(lanes(n)), im(lanes(n))
     {
@@ -57,7 +57,7 @@ struct Plan {
     std::vector<double> window;
     std::vector<double> sintbl;
     std::vector<int> bitrev;
-    std::unique_ptr<vd[], LanesDeleter> re, im;
+    std::unique_ptr<double[], LanesDeleter> re, im;
 };
 
 Plan& planFor(int n)
@@ -81,14 +81,17 @@ std::vector<double>& segmentScratch()
 // Frames first .. first + kLanes - 1 (indices past the last frame repeat it and are not stored):
 // ln(1 + power) into pow and the scaled phase into phs, bin b of frame i at b * frames + i.
 // Returns the largest ln(1 + power) of the block.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-double analyseFrameBlock(Plan& plan, const double* segment, long first, long frames, double* pow, double* phs)
+template <class V>
+VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long first, long frames, double* pow, double* phs)
 {
+    constexpr int kLanes = vmath::Traits<V>::lanes;
+    // Unaligned access to kLanes consecutive doubles.
+    typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8)));
     const int n = plan.n;
     const double* w = plan.window.data();
     const double* sintbl = plan.sintbl.data();
-    vd* re = plan.re.get();
-    vd* im = plan.im.get();
+    V* re = reinterpret_cast<V*>(plan.re.get());
+    V* im = reinterpret_cast<V*>(plan.im.get());
     // Frames start one sample apart, so sample j of every lane's frame is one vector load away;
     // a last, partial block repeats its last frame instead.
     const bool full = first + kLanes <= frames;
@@ -97,9 +100,9 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
         frame[l] = first + l < frames ? first + l : frames - 1;
     const auto windowed = [&](int k) {
         const int j = plan.bitrev[k];
-        vd samples;
+        V samples;
         if (full) {
-            samples = *reinterpret_cast<const vdu*>(segment + first + j);
+            samples = *reinterpret_cast<const VU*>(segment + first + j);
         } else {
             for (int l = 0; l < kLanes; ++l)
                 samples[l] = segment[frame[l] + j];
@@ -111,15 +114,15 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
     // twiddles are 1 and -i and the input is real, so they come down to sums and differences;
     // the only change from the general butterfly is the sign of some zeros, which no map value sees.
     for (int k = 0; k < n; k += 4) {
-        const vd a = windowed(k), b = windowed(k + 1), c = windowed(k + 2), d = windowed(k + 3);
-        const vd ab = a + b, cd = c + d, aMinusB = a - b, cMinusD = c - d;
+        const V a = windowed(k), b = windowed(k + 1), c = windowed(k + 2), d = windowed(k + 3);
+        const V ab = a + b, cd = c + d, aMinusB = a - b, cMinusD = c - d;
         re[k] = ab + cd;
         re[k + 1] = aMinusB;
         re[k + 2] = ab - cd;
         re[k + 3] = aMinusB;
-        im[k] = vmath::splat<vd>(0.0);
+        im[k] = vmath::splat<V>(0.0);
         im[k + 1] = -cMinusD;
-        im[k + 2] = vmath::splat<vd>(0.0);
+        im[k + 2] = vmath::splat<V>(0.0);
         im[k + 3] = cMinusD;
     }
     const int n4 = n / 4;
@@ -134,8 +137,8 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
             h += d;
             for (int i = j; i < n; i += k2) {
                 const int ik = i + k;
-                const vd dx = s * im[ik] + c * re[ik];
-                const vd dy = c * im[ik] - s * re[ik];
+                const V dx = s * im[ik] + c * re[ik];
+                const V dy = c * im[ik] - s * re[ik];
                 if (!last) {
                     re[ik] = re[i] - dx;
                     im[ik] = im[i] - dy;
@@ -148,29 +151,29 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
 
     const int bins = n / 2;
     const double inverseN = 1.0 / n;
-    vd largest = vmath::splat<vd>(0.0);
+    V largest = vmath::splat<V>(0.0);
     for (int b = 0; b < bins; ++b) {
         // n is a power of two, so multiplying by 1/n is the division, to the bit.
-        const vd xr = re[b] * inverseN;
-        const vd xi = im[b] * inverseN;
-        const vd p = xi * xi + xr * xr;
+        const V xr = re[b] * inverseN;
+        const V xi = im[b] * inverseN;
+        const V p = xi * xi + xr * xr;
 
-        const vd a = vmath::atanOfQuotient(xi, xr);
-        vd around = a + kPi;
-        around = vmath::select(around > kPi, around - kTwoPi, around);
-        vd angle = vmath::select(xi > 0.0, vmath::splat<vd>(kHalfPi), vmath::splat<vd>(-kHalfPi));
-        angle = vmath::select(xr < 0.0, around, angle);
-        angle = vmath::select(xr > 0.0, a, angle);
-        angle = vmath::select(p <= 1e-16, vmath::splat<vd>(0.0), angle);
+        const V a = vmath::atanOfQuotient(xi, xr);
+        V around = a + kPi;
+        around = around > kPi ? around - kTwoPi : around;
+        V angle = xi > 0.0 ? vmath::splat<V>(kHalfPi) : vmath::splat<V>(-kHalfPi);
+        angle = xr < 0.0 ? around : angle;
+        angle = xr > 0.0 ? a : angle;
+        angle = p <= 1e-16 ? vmath::splat<V>(0.0) : angle;
 
-        const vd logPower = vmath::logAtLeastOne(p + 1.0);
-        largest = vmath::select(logPower > largest, logPower, largest);
-        const vd scaledPhase = angle * kPhaseScale + 128.0;
+        const V logPower = vmath::logAtLeastOne(p + 1.0);
+        largest = logPower > largest ? logPower : largest;
+        const V scaledPhase = angle * kPhaseScale + 128.0;
         double* powRow = pow + long(b) * frames + first;
         double* phsRow = phs + long(b) * frames + first;
         if (full) {
-            *reinterpret_cast<vdu*>(powRow) = logPower;
-            *reinterpret_cast<vdu*>(phsRow) = scaledPhase;
+            *reinterpret_cast<VU*>(powRow) = logPower;
+            *reinterpret_cast<VU*>(phsRow) = scaledPhase;
         } else {
             for (long l = 0; first + l < frames; ++l) {
                 powRow[l] = logPower[l];
@@ -185,42 +188,95 @@ double analyseFrameBlock(Plan& plan, const double* segment, long first, long fra
 }
 
 // map[k] = map[k] * 255.0 / peak, kLanes values at a time.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void scalePowerMap(double* map, long count, double peak)
+template <class V>
+VMATH_INLINE void scalePowerMap(double* map, long count, double peak)
 {
+    constexpr int kLanes = vmath::Traits<V>::lanes;
+    typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8)));
     long k = 0;
     for (; k + kLanes <= count; k += kLanes) {
-        vdu& values = *reinterpret_cast<vdu*>(map + k);
+        VU& values = *reinterpret_cast<VU*>(map + k);
         values = values * 255.0 / peak;
     }
     for (; k < count; ++k)
         map[k] = map[k] * 255.0 / peak;
 }
 
+// The whole analysis of a segment for one vector kind; returns the peak of ln(1 + power).
+template <class V>
+VMATH_INLINE void analyseAll(Plan& plan, const double* segment, long frames, long bins)
+{
+    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
+    double peak = 0.0;
+    for (long first = 0; first < frames; first += vmath::Traits<V>::lanes)
+        peak = std::max(peak, analyseFrameBlock<V>(plan, segment, first, frames, resultPow, resultPhs));
+    const long used = frames * bins;
+    if (peak == 0)
+        std::memset(resultPow, 0, sizeof(double) * std::size_t(used));
+    else
+        scalePowerMap<V>(resultPow, used, peak);
+}
+
+// One instance per instruction set, chosen once at run time: every one gives the same maps.
+__attribute__((target("avx512f,avx512dq"))) void analyseAvx512(Plan& plan, const double* segment, long frames, long bins)
+{
+    analyseAll<v8d>(plan, segment, frames, bins);
+}
+
+__attribute__((target("avx2"))) void analyseAvx2(Plan& plan, const double* segment, long frames, long bins)
+{
+    analyseAll<v4d>(plan, segment, frames, bins);
+}
+
+void analyseSse2(Plan& plan, const double* segment, long frames, long bins)
+{
+    analyseAll<v2d>(plan, segment, frames, bins);
+}
+
+using Kernel = void (*)(Plan&, const double*, long, long);
+
+Kernel kernelFor(AnalysisKernel kind)
+{
+    switch (kind) {
+    case AnalysisKernel::Avx512:
+        return analyseAvx512;
+    case AnalysisKernel::Avx2:
+        return analyseAvx2;
+    case AnalysisKernel::Sse2:
+        break;
+    }
+    return analyseSse2;
+}
+
 } // namespace
 
-MapSize analyseSegment()
+std::vector<AnalysisKernel> availableAnalysisKernels()
+{
+    std::vector<AnalysisKernel> kinds;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        kinds.push_back(AnalysisKernel::Avx512);
+    if (__builtin_cpu_supports("avx2"))
+        kinds.push_back(AnalysisKernel::Avx2);
+    kinds.push_back(AnalysisKernel::Sse2);
+    return kinds;
+}
+
+MapSize analyseSegmentWith(AnalysisKernel kind)
 {
     const int n = selFreqSize;
     const long frames = long(selsize) - n;
     const long bins = n / 2;
-    Plan& plan = planFor(n);
-
     std::vector<double>& segment = segmentScratch();
     if (segment.size() < std::size_t(selsize))
         segment.resize(std::size_t(selsize));
     for (long k = 0; k < selsize; ++k)
         segment[k] = seliii[k];
-
-    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
-    double peak = 0.0;
-    for (long first = 0; first < frames; first += kLanes)
-        peak = std::max(peak, analyseFrameBlock(plan, segment.data(), first, frames, resultPow, resultPhs));
-
-    const long used = frames * bins;
-    if (peak == 0)
-        std::memset(resultPow, 0, sizeof(double) * std::size_t(used));
-    else
-        scalePowerMap(resultPow, used, peak);
+    kernelFor(kind)(planFor(n), segment.data(), frames, bins);
     return {frames, bins};
+}
+
+MapSize analyseSegment()
+{
+    static const AnalysisKernel fastest = availableAnalysisKernels().front();
+    return analyseSegmentWith(fastest);
 }

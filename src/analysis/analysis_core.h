@@ -1,6 +1,8 @@
 // The short-time Fourier analysis of the current segment into the power and phase maps.
 #pragma once
 
+#include <vector>
+
 struct MapSize {
     long frames; // N = selsize - selFreqSize
     long bins;   // B = selFreqSize / 2
@@ -9,3 +11,9 @@ struct MapSize {
 // Runs on the analysis state: seliii holds the segment and the six arrays exist (the caller checked).
 // Fills resultPow (ln(1 + power) scaled to a largest value of 255) and resultPhs (phase * 128 / 3.14 + 128).
 MapSize analyseSegment();
+
+// The instruction sets the analysis has a kernel for. analyseSegment() takes the fastest one the
+// processor has; all of them give the same maps, which the tests check.
+enum class AnalysisKernel { Avx512, Avx2, Sse2 };
+std::vector<AnalysisKernel> availableAnalysisKernels(); // fastest first
+MapSize analyseSegmentWith(AnalysisKernel kind);

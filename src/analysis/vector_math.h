@@ -1,79 +1,86 @@
-// Arctangent of a quotient and natural logarithm of several doubles at once, accurate to about one ulp
-// (Cephes' rational approximations). Plain arithmetic on GCC vector types: the same code serves
+// Arctangent of a quotient and natural logarithm of several doubles at once, accurate to about one
+// ulp (Cephes' rational approximations). Plain arithmetic on GCC vector types: the same code serves
 // every instruction set, and with contraction off every lane rounds as scalar code would.
+// Everything is forced inline, so each instruction set's caller gets its own native code.
 #pragma once
 
 #include <cstdint>
 
+#define VMATH_INLINE inline __attribute__((always_inline))
+
 namespace vmath {
 
-// Eight doubles: one 512-bit register, two 256-bit or four 128-bit ones, as the machine has.
-typedef double vd __attribute__((vector_size(64)));
-typedef int64_t vi __attribute__((vector_size(64)));
-constexpr int kLanes = 8;
-// The mask type of a vector type.
-template <class V> struct MaskOf;
-template <> struct MaskOf<vd> { using type = vi; };
-template <class V> using Mask = typename MaskOf<V>::type;
+// Two, four or eight doubles: one SSE2, AVX2 or AVX-512 register.
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
+typedef int64_t v2i __attribute__((vector_size(16)));
+typedef int64_t v4i __attribute__((vector_size(32)));
+typedef int64_t v8i __attribute__((vector_size(64)));
+
+// The mask type of a vector type, and its lane count.
+template <class V> struct Traits;
+template <> struct Traits<v2d> { using Mask = v2i; static constexpr int lanes = 2; };
+template <> struct Traits<v4d> { using Mask = v4i; static constexpr int lanes = 4; };
+template <> struct Traits<v8d> { using Mask = v8i; static constexpr int lanes = 8; };
+template <class V> using Mask = typename Traits<V>::Mask;
 
 template <class V>
-inline V splat(double value) { return V{} + value; }
+VMATH_INLINE V splat(double value) { return V{} + value; }
 
-// Lane-wise a where mask, else b (mask lanes are all ones or all zeros).
+// Lane choices are written as `comparison ? a : b` with the comparison in place: kept that way,
+// the compiler turns them into blends; a mask first stored in a variable can cost a lane-by-lane loop.
+
+// atan(y / x) for x != 0 (x = -0 counts as negative), without forming the quotient first: the
+// reduction works on |y| and |x|, so one division serves (|y| / |x|, (|y| - |x|) / (|y| + |x|)
+// or -|x| / |y|).
 template <class V>
-inline V select(Mask<V> mask, V a, V b)
+VMATH_INLINE V atanOfQuotient(V y, V x)
 {
-    return (V)((mask & (Mask<V>)a) | (~mask & (Mask<V>)b));
-}
-
-// atan(y / x) for x != 0, without forming the quotient first: the reduction works on |y| and |x|,
-// so one division serves (|y| / |x|, (|y| - |x|) / (|y| + |x|) or -|x| / |y|).
-template <class V>
-inline V atanOfQuotient(V y, V x)
-{
+    using M = Mask<V>;
     constexpr double kTan3PiOver8 = 2.41421356237309504880;
     constexpr double kMiddleFrom = 0.66;
     constexpr double kMoreBits = 6.123233995736765886130e-17;
-    const Mask<V> negative = (y < 0.0) ^ (x < 0.0);
-    const V ay = select(y < 0.0, -y, y);
-    const V ax = select(x < 0.0, -x, x);
-    const Mask<V> large = ay > kTan3PiOver8 * ax;
-    const Mask<V> middle = ~large & (ay > kMiddleFrom * ax);
+    constexpr int64_t kSign = INT64_MIN;
+    const M negative = ((M)y ^ (M)x) & kSign;
+    const V ay = (V)((M)y & ~kSign);
+    const V ax = (V)((M)x & ~kSign);
+    const V largeFrom = kTan3PiOver8 * ax, middleFrom = kMiddleFrom * ax;
     // atan(q) = pi/2 - atan(1/q), or pi/4 + atan((q - 1) / (q + 1)), or atan(q) itself.
-    const V numerator = select(large, -ax, select(middle, ay - ax, ay));
-    const V denominator = select(large, ay, select(middle, ay + ax, ax));
+    const V numerator = ay > largeFrom ? -ax : (ay > middleFrom ? ay - ax : ay);
+    const V denominator = ay > largeFrom ? ay : (ay > middleFrom ? ay + ax : ax);
     const V reduced = numerator / denominator;
-    const V base = select(large, splat<V>(1.57079632679489661923), select(middle, splat<V>(0.78539816339744830962), splat<V>(0.0)));
-    const V extra = select(large, splat<V>(kMoreBits), select(middle, splat<V>(0.5 * kMoreBits), splat<V>(0.0)));
+    const V base = ay > largeFrom ? splat<V>(1.57079632679489661923) : (ay > middleFrom ? splat<V>(0.78539816339744830962) : splat<V>(0.0));
+    const V extra = ay > largeFrom ? splat<V>(kMoreBits) : (ay > middleFrom ? splat<V>(0.5 * kMoreBits) : splat<V>(0.0));
     const V z = reduced * reduced;
     const V p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
-                   1.228866684490136173410e2) * z - 6.485021904942025371773e1;
+                 1.228866684490136173410e2) * z - 6.485021904942025371773e1;
     const V q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
-                   4.853903996359136964868e2) * z + 1.945506571482613964425e2;
+                 4.853903996359136964868e2) * z + 1.945506571482613964425e2;
     V r = reduced * (z * p / q) + reduced;
     r = base + (r + extra);
-    return select(negative, -r, r);
+    return (V)((M)r ^ negative);
 }
 
 // For x >= 1 (finite): what the analysis passes, 1 + power.
 template <class V>
-inline V logAtLeastOne(V x)
+VMATH_INLINE V logAtLeastOne(V x)
 {
+    using M = Mask<V>;
     constexpr double kSqrtHalf = 0.70710678118654752440;
     // x = m * 2^e with m in [0.5, 1).
-    const Mask<V> bits = (Mask<V>)x;
+    const M bits = (M)x;
     // The biased exponent as a double without an integer conversion (which older vector sets
     // lack): placed in the mantissa of 2^52, it reads as 2^52 + field, exactly.
     V e = (V)(((bits >> 52) & 0x7ff) | 0x4330000000000000LL) - (4503599627370496.0 + 1022.0);
     V m = (V)((bits & 0x000fffffffffffffLL) | 0x3fe0000000000000LL);
-    const Mask<V> small = m < kSqrtHalf;
-    e = select(small, e - 1.0, e);
-    m = select(small, m + m - 1.0, m - 1.0);
+    e = m < kSqrtHalf ? e - 1.0 : e;
+    m = m < kSqrtHalf ? m + m - 1.0 : m - 1.0;
     const V z = m * m;
     const V p = ((((1.01875663804580931796e-4 * m + 4.97494994976747001425e-1) * m + 4.70579119878881725854e0) * m +
-                    1.44989225341610930846e1) * m + 1.79368678507819816313e1) * m + 7.70838733755885391666e0;
+                  1.44989225341610930846e1) * m + 1.79368678507819816313e1) * m + 7.70838733755885391666e0;
     const V q = ((((m + 1.12873587189167450590e1) * m + 4.52279145837532221105e1) * m + 8.29875266912776603211e1) * m +
-                   7.11544750618563894466e1) * m + 2.31251620126765340583e1;
+                 7.11544750618563894466e1) * m + 2.31251620126765340583e1;
     V y = m * (z * p / q);
     y = y - e * 2.121944400546905827679e-4;
     y = y - 0.5 * z;
