@@ -22,7 +22,8 @@ test-asan: deps
 	ctest --preset asan
 
 bench: build
-	./build/default/bench/qelm_bench
+	./build/default/bench/qelm_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+	QT_QPA_PLATFORM=offscreen ./build/default/bench/qelm_actions_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 samples: deps
 	bash samples/make_samples.sh

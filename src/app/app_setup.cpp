@@ -3,6 +3,8 @@
 #include "app/newwin000.h"
 #include "toolkit/ws.h"
 
+#include <malloc.h>
+
 const char* const fon[16] = {
     "13,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
     "15,0,0,0,400,0,0,0,128,3,2,1,1,ＭＳ ゴシック",
@@ -31,6 +33,10 @@ void _mouse_init_()
 
 void setUpApplication()
 {
+    // Loads and selector changes free and remake the maps (up to 8 MiB). Kept in the heap, and the
+    // heap kept, a new pair reuses pages already mapped instead of faulting in fresh ones.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     WSGFdeviceInitialize();
     WSDappDev::setInitHandler(_font_init_);
     WSDappDev::setInitHandler(_mouse_init_);

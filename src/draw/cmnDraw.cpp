@@ -2,7 +2,9 @@
 
 #include "toolkit/ws.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,12 +19,12 @@ Frame frameOf(WSCvdrawingArea* area)
     return {W, H, 3 * W / 100, 3 * H / 100};
 }
 
-void fill(WSDmwindowDev* device, const Frame& f, uint8_t grey)
+// The background: every pixel of the W x H picture. The device has the area's size (it was
+// made from it), so this is the whole image.
+void fill(WSDmwindowDev* device, uint8_t grey)
 {
     device->beginPixelAccess();
-    for (long x = 0; x < f.W; ++x)
-        for (long y = 0; y < f.H; ++y)
-            device->setPixel(int(x), int(y), grey, grey, grey);
+    device->fill(grey, grey, grey);
     device->endPixelAccess();
 }
 
@@ -48,7 +50,7 @@ void drawMapAxes(WSDmwindowDev* device, const Frame& f)
 void drawScale(WSCvdrawingArea* area, WSDmwindowDev* device)
 {
     const Frame f = frameOf(area);
-    fill(device, f, 255);
+    fill(device, 255);
     beginDrawing(device, f);
     line(device, f.mx, f.H - f.my, f.mx, f.my);
     line(device, f.W - f.mx, f.H / 2, f.mx, f.H / 2);
@@ -58,7 +60,7 @@ void drawScale(WSCvdrawingArea* area, WSDmwindowDev* device)
 void drawScaleTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, long freq)
 {
     const Frame f = frameOf(area);
-    fill(device, f, 0);
+    fill(device, 0);
     const WSCcolorNo axisColor = WSGIappColorSet()->getColorNo("#f0f0f0");
     beginDrawing(device, f);
     device->setForeColor(axisColor);
@@ -98,28 +100,54 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
     device->beginPixelAccess();
     const double xstep = double(frames) / double(P);
     const double ystep = double(bins) / double(Q);
-    const auto V = [&](long t, long b) { return map[t + frames * b]; };
-    for (long u = 0; u < P; ++u) {
-        const double T = double(u) * xstep;
-        const long t0 = long(T);
-        const long t1 = t0 + 1 >= frames ? frames - 1 : t0 + 1;
-        const double dt = T - double(t0);
-        for (long v = 0; v < Q; ++v) {
-            const double F = double(v) * ystep;
-            const long f0 = long(F);
-            const long f1 = f0 + 1 >= bins ? bins - 1 : f0 + 1;
-            const double df = F - double(f0);
-            // A clamped neighbour is the same point: take it unblended, since v (1 - d) + v d
-            // can round below v and darken a grey level.
-            const auto blendBins = [&](long t) { return f1 == f0 ? V(t, f0) : V(t, f0) * (1 - df) + V(t, f1) * df; };
-            const double A0 = blendBins(t0);
-            double I = t1 == t0 ? A0 : A0 * (1 - dt) + blendBins(t1) * dt;
+    // The frames around each column and the bins around each row, worked out once. Where the
+    // upper neighbour is clamped onto the lower one, the point is taken unblended (its fraction
+    // made 0): v (1 - d) + v d can round below v and darken a grey level.
+    struct Neighbours {
+        long lower, upper;
+        double fraction;
+    };
+    const auto neighbours = [](double position, long count) {
+        const long lower = long(position);
+        if (lower + 1 >= count)
+            return Neighbours{lower, count - 1, count - 1 == lower ? 0.0 : position - double(lower)};
+        return Neighbours{lower, lower + 1, position - double(lower)};
+    };
+    std::vector<Neighbours> columns, rows;
+    for (long u = 0; u < P; ++u)
+        columns.push_back(neighbours(double(u) * xstep, frames));
+    for (long v = 0; v < Q; ++v)
+        rows.push_back(neighbours(double(v) * ystep, bins));
+    // The map values at every column's two frames, bin by bin, gathered once: each row then
+    // blends contiguous runs.
+    std::vector<double> atLower(std::size_t(bins * std::max(P, 0L))), atUpper(atLower.size());
+    for (long b = 0; b < bins; ++b)
+        for (long u = 0; u < P; ++u) {
+            atLower[b * P + u] = map[columns[u].lower + frames * b];
+            atUpper[b * P + u] = map[columns[u].upper + frames * b];
+        }
+    // Only the part of the plot rectangle that lies on the image is painted.
+    const long uFirst = std::max(0L, -f.mx), uEnd = std::min(P, long(device->width()) - f.mx);
+    for (long v = 0; v < Q; ++v) {
+        const long y = f.H - f.my - v;
+        if (y < 0 || y >= device->height())
+            continue;
+        const auto [f0, f1, df] = rows[v];
+        const double* lower0 = &atLower[f0 * P];
+        const double* lower1 = &atLower[f1 * P];
+        const double* upper0 = &atUpper[f0 * P];
+        const double* upper1 = &atUpper[f1 * P];
+        uint8_t* pixel = device->pixelRow(int(y)) + (f.mx + uFirst) * 3;
+        for (long u = uFirst; u < uEnd; ++u, pixel += 3) {
+            const double dt = columns[u].fraction;
+            const double A0 = lower0[u] * (1 - df) + lower1[u] * df;
+            const double A1 = upper0[u] * (1 - df) + upper1[u] * df;
+            double I = A0 * (1 - dt) + A1 * dt;
             if (I > 255)
                 I = 255;
             if (I < 0)
                 I = 0;
-            const auto g = uint8_t(I);
-            device->setPixel(int(f.mx + u), int(f.H - f.my - v), g, g, g);
+            pixel[0] = pixel[1] = pixel[2] = uint8_t(I);
         }
     }
     device->endPixelAccess();

@@ -16,19 +16,17 @@ WSCcolorNo WSDdev::pixelAt(int x, int y) const
     return WSCcolorNo(p[0]) << 16 | WSCcolorNo(p[1]) << 8 | p[2];
 }
 
-void WSDdev::setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b)
+void WSDdev::fill(uint8_t r, uint8_t g, uint8_t b)
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (r == g && g == b) {
+        std::fill(pixels_.begin(), pixels_.end(), r);
         return;
-    uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 3];
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-}
-
-void WSDdev::plot(int x, int y, WSCcolorNo color)
-{
-    setPixel(x, y, uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color));
+    }
+    for (std::size_t i = 0; i < pixels_.size(); i += 3) {
+        pixels_[i] = r;
+        pixels_[i + 1] = g;
+        pixels_[i + 2] = b;
+    }
 }
 
 void WSDdev::drawLine(short x1, short y1, short x2, short y2)

@@ -24,7 +24,21 @@ public:
     WSCcolorNo pixelAt(int x, int y) const;
 
     virtual void beginPixelAccess() {}
-    void setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b);
+    // Pixels outside the image are skipped.
+    void setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b)
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return;
+        uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 3];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+    // Direct access for whole-picture loops between begin and end of pixel access: row y's
+    // width * 3 bytes, y in [0, height).
+    uint8_t* pixelRow(int y) { return &pixels_[std::size_t(y) * width_ * 3]; }
+    // Every pixel set to one colour.
+    void fill(uint8_t r, uint8_t g, uint8_t b);
     virtual void endPixelAccess() { changed(); }
 
     virtual void beginDraw(short, short, unsigned short, unsigned short, int, int) {}
@@ -37,7 +51,7 @@ public:
 protected:
     void resizeImage(unsigned short w, unsigned short h);
     virtual void changed() {}
-    void plot(int x, int y, WSCcolorNo color);
+    void plot(int x, int y, WSCcolorNo color) { setPixel(x, y, uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)); }
 
     unsigned short width_ = 0;
     unsigned short height_ = 0;

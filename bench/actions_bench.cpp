@@ -1,0 +1,169 @@
+// Each user action on the real window (offscreen), from the event to the pictures in the views'
+// devices, at segment 4096 with frame 128 and with frame 32; then whole-process figures of the
+// qelm program itself: start-up to a painted window, and opening a sample and writing a snapshot.
+#include "app/app_setup.h"
+#include "app/newwin000.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string kSample = QELM_SOURCE_DIR "/samples/speech.wav";
+
+void openSample()
+{
+    WSGFsetDialogAnswers([](const WSCfileSelect&) { return std::optional<std::string>(kSample); },
+                         [](const WSCmessageDialog&) {});
+    newvbtn_000->execProcedure(WSEV_ACTIVATE);
+}
+
+// The sample loaded with segment 4096 and the benchmark's frame length, at position 0.
+void prepare(benchmark::State& state)
+{
+    newcomb_001->userChoose(std::to_string(state.range(0)));
+    newcomb_000->userChoose("4096");
+    openSample();
+    if (selsize != 4096 || selFreqSize != state.range(0))
+        state.SkipWithError("the sample did not load at the wanted sizes");
+}
+
+void BM_Load(benchmark::State& state)
+{
+    prepare(state);
+    for (auto _ : state)
+        openSample();
+}
+
+void BM_ChooseSegment(benchmark::State& state)
+{
+    prepare(state);
+    for (auto _ : state)
+        newcomb_000->userChoose("4096");
+}
+
+// A new frame length sets the segment back to 1024: this measures that restart.
+void BM_ChooseFrame(benchmark::State& state)
+{
+    prepare(state);
+    const std::string frame = std::to_string(state.range(0));
+    for (auto _ : state)
+        newcomb_001->userChoose(frame);
+}
+
+void BM_DragStep(benchmark::State& state)
+{
+    prepare(state);
+    long position = 9000;
+    for (auto _ : state)
+        newvsli_000->userMoveTo(position ^= 1, false);
+}
+
+void BM_Release(benchmark::State& state)
+{
+    prepare(state);
+    newvsli_000->userMoveTo(9000, false);
+    for (auto _ : state)
+        newvsli_000->execProcedure(WSEV_ACTIVATE);
+}
+
+void BM_Back(benchmark::State& state)
+{
+    prepare(state);
+    newvsli_000->userMoveTo(17000, true);
+    for (auto _ : state)
+        newvbtn_001->execProcedure(WSEV_ACTIVATE);
+}
+
+void BM_Forw(benchmark::State& state)
+{
+    prepare(state);
+    newvsli_000->userMoveTo(1000, true);
+    for (auto _ : state)
+        newvbtn_002->execProcedure(WSEV_ACTIVATE);
+}
+
+#define ACTION(name) BENCHMARK(name)->ArgName("frame")->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond)
+ACTION(BM_Load);
+ACTION(BM_ChooseSegment);
+ACTION(BM_ChooseFrame);
+ACTION(BM_DragStep);
+ACTION(BM_Release);
+ACTION(BM_Back);
+ACTION(BM_Forw);
+
+struct ProcessRun {
+    double milliseconds;
+    long peakKilobytes;
+};
+
+// Runs qelm --batch on a script; wall time and peak resident memory of the process.
+ProcessRun runBatch(const std::string& script)
+{
+    const std::string scriptPath = std::filesystem::temp_directory_path() / ("qelm-bench-" + std::to_string(getpid()));
+    std::ofstream(scriptPath) << script;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(QELM_PROGRAM, "qelm", "--batch", scriptPath.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove(scriptPath);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "bench: qelm --batch failed\n");
+    return {ms, usage.ru_maxrss};
+}
+
+void reportProcess(const char* what, const std::string& script)
+{
+    std::vector<ProcessRun> runs;
+    for (int i = 0; i < 11; ++i)
+        runs.push_back(runBatch(script));
+    std::sort(runs.begin(), runs.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.milliseconds < b.milliseconds; });
+    long peak = 0;
+    for (const ProcessRun& run : runs)
+        peak = std::max(peak, run.peakKilobytes);
+    std::printf("%-52s median %7.1f ms   peak memory %6.1f MB\n", what, runs[runs.size() / 2].milliseconds, peak / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchmark::Initialize(&argc, argv);
+    setUpApplication();
+    WSGFstartApplication(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const std::string folder = std::filesystem::temp_directory_path() / ("qelm-bench-snapshot-" + std::to_string(getpid()));
+    std::printf("\nThe qelm program (offscreen, %s):\n", QELM_PROGRAM);
+    reportProcess("start-up to a painted window (batch: snapshot)", "snapshot " + folder + "\n");
+    reportProcess("open a sample and write a snapshot (batch)", "open " + kSample + "\nsnapshot " + folder + "\n");
+    std::filesystem::remove_all(folder);
+
+    WSGFendApplication();
+    benchmark::Shutdown();
+    return 0;
+}
