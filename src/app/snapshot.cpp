@@ -10,11 +10,15 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// For PNG, Qt's quality picks the compression effort: light compression, still lossless, and
+// several times faster than the default.
+constexpr int kPngQuality = 80;
 
 QString pathIn(const std::string& folder, const char* name)
 {
@@ -26,7 +30,7 @@ bool writeDevice(const WSDmwindowDev* device, const QString& path)
     if (!device)
         return true; // a view that was never made has no picture
     const QImage image(device->pixels(), device->width(), device->height(), device->width() * 3, QImage::Format_RGB888);
-    return image.save(path, "PNG");
+    return image.save(path, "PNG", kPngQuality);
 }
 
 bool writeText(const QString& path, const std::string& text)
@@ -59,18 +63,19 @@ std::string stateText()
     return out.str();
 }
 
-// B lines of N values, bin 0 first.
+// B lines of N values, bin 0 first, each as "%.17g" writes it (to_chars is that, only faster).
 std::string mapText(const double* map)
 {
     const long frames = long(selsize) - selFreqSize, bins = selFreqSize / 2;
     std::string text;
+    text.reserve(std::size_t(frames * bins) * 20);
     char value[40];
     for (long bin = 0; bin < bins; ++bin) {
         for (long frame = 0; frame < frames; ++frame) {
-            std::snprintf(value, sizeof value, "%.17g", map[bin * frames + frame]);
+            const auto end = std::to_chars(value, value + sizeof value, map[bin * frames + frame], std::chars_format::general, 17).ptr;
             if (frame)
                 text += ',';
-            text += value;
+            text.append(value, end);
         }
         text += '\n';
     }
@@ -90,7 +95,7 @@ std::string writeSnapshot(const std::string& folder)
     for (const auto& view : views)
         if (!writeDevice(view.device, pathIn(folder, view.file)))
             return std::string("cannot write ") + view.file;
-    if (newwin000 && !newwin000->qwidget()->grab().save(pathIn(folder, "window.png"), "PNG"))
+    if (newwin000 && !newwin000->qwidget()->grab().save(pathIn(folder, "window.png"), "PNG", kPngQuality))
         return "cannot write window.png";
     if (!writeText(pathIn(folder, "state.txt"), stateText()))
         return "cannot write state.txt";

@@ -4,7 +4,6 @@
 #include "toolkit/ws_qt.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +36,14 @@ std::unique_ptr<QApplication>& application()
     return app;
 }
 
-// A sans face present on this machine; the tables name faces of other systems.
-QString sansFamily()
+// The tables name faces of other systems: a sans face of this machine's stands in. Asking for the
+// family by name, with a sans-serif hint for the fallback, spares enumerating every font.
+QFont sansFont(int pixelSize)
 {
-    const QStringList families = QFontDatabase::families();
-    for (const char* wanted : {"DejaVu Sans", "Liberation Sans", "Noto Sans"})
-        if (families.contains(QString::fromLatin1(wanted)))
-            return QString::fromLatin1(wanted);
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
 }
 
 } // namespace
@@ -113,8 +112,7 @@ bool WSGFfontOfTableEntry(long index, QFont& font)
     const int height = std::atoi(fontTable()[index]);
     if (height <= 0)
         return false;
-    font = QFont(sansFamily());
-    font.setPixelSize(height);
+    font = sansFont(height);
     return true;
 }
 
@@ -124,9 +122,7 @@ void WSGFstartApplication(int& argc, char** argv)
         return;
     application() = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(WSGIappDev()->getInstanceName()));
-    QFont font(sansFamily());
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(sansFont(12));
     for (WSDinitHandler handler : handlers())
         handler();
 }
