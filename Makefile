@@ -1,5 +1,8 @@
 # The commands a newcomer types. Each one installs what is missing first.
-.PHONY: all deps build run test test-asan bench samples clean
+.PHONY: all deps build run test test-asan bench fuzz soak samples clean
+
+FUZZ_SECONDS ?= 600
+SOAK_ACTIONS ?= 1000000
 
 all: build
 
@@ -24,6 +27,12 @@ test-asan: deps
 bench: build
 	./build/default/bench/qelm_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	QT_QPA_PLATFORM=offscreen ./build/default/bench/qelm_actions_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+fuzz: deps
+	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS)
+
+soak: build
+	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) ./build/default/tests/qelm_gui_tests --gtest_filter='RandomUse*'
 
 samples: deps
 	bash samples/make_samples.sh

@@ -9,6 +9,7 @@ packages=(
   libfftw3-dev
   fonts-dejavu-core
   sox espeak-ng
+  clang libfuzzer-14-dev
 )
 
 missing=()
