@@ -1,6 +1,7 @@
 # The commands a newcomer types. Each one installs what is missing first.
-.PHONY: all deps build run test test-asan bench fuzz soak samples clean
+.PHONY: all deps build run test test-asan bench fuzz soak install package samples clean
 
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 SOAK_ACTIONS ?= 1000000
 
@@ -33,6 +34,12 @@ fuzz: deps
 
 soak: build
 	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) ./build/default/tests/qelm_gui_tests --gtest_filter='RandomUse*'
+
+install: build
+	cmake --install build/default --prefix "$(PREFIX)"
+
+package: build
+	cd build/default && cpack -G DEB
 
 samples: deps
 	bash samples/make_samples.sh

@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core
   sox espeak-ng
   clang libfuzzer-14-dev
+  desktop-file-utils dpkg-dev
+  xvfb xdotool imagemagick
 )
 
 missing=()

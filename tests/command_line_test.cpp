@@ -26,6 +26,9 @@ TEST(CommandLineTest, Cases)
         {{"--batch", "a", "x.wav"}, Mode::Error, "", "", "--batch takes no file; open it in the script"},
         {{"a.wav", "b.wav"}, Mode::Error, "", "", "only one file can be opened"},
         {{"--frobnicate"}, Mode::Error, "", "", "unknown option '--frobnicate'"},
+        {{"-x"}, Mode::Error, "", "", "unknown option '-x'"},
+        {{"caf\xe9 \xff.wav"}, Mode::Window, "caf\xe9 \xff.wav", "", ""},
+        {{"-"}, Mode::Window, "-", "", ""},
     };
     for (const auto& c : cases) {
         const CommandLine line = parseCommandLine(c.arguments);

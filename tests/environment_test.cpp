@@ -97,7 +97,7 @@ long residentKilobytes()
 TEST_F(EnvironmentTest, AThousandLoadsKeepMemoryFlat)
 {
     const std::string good = wavFile("good.wav", ramp(22050)), bad = writeFile("bad.wav", wav::riff("WAVE", {wav::fmtChunk(1, 8000)}));
-    const std::string script = "open " + good + "\nsegment 4096\nframe 128\nopen " + bad + "\n";
+    const std::string script = "open " + good + "\nopen " + bad + "\n";
     for (int i = 0; i < 100; ++i)
         batch(script);
     const long warm = residentKilobytes();

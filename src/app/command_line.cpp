@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 const char* const kUsage =
     "Usage: qelm [FILE]\n"
     "       qelm --batch SCRIPT\n"
@@ -12,47 +15,50 @@ const char* const kUsage =
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
-    CommandLine line;
     const auto fail = [](std::string problem) {
         CommandLine error;
         error.mode = CommandLine::Mode::Error;
         error.problem = std::move(problem);
         return error;
     };
-    bool batch = false, optionsEnded = false;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            line.mode = CommandLine::Mode::Help;
-            return line;
-        } else if (argument == "--version" || argument == "-v") {
-            line.mode = CommandLine::Mode::Version;
-            return line;
-        } else if (argument == "--batch") {
-            if (batch)
-                return fail("--batch given twice");
-            if (i + 1 >= arguments.size())
-                return fail("--batch needs a script");
-            batch = true;
-            line.script = arguments[++i];
-        } else if (argument.rfind("--batch=", 0) == 0) {
-            if (batch)
-                return fail("--batch given twice");
-            batch = true;
-            line.script = argument.substr(8);
-        } else {
-            return fail("unknown option '" + argument + "'");
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption batch(QStringLiteral("batch"), QString(), QStringLiteral("SCRIPT"));
+    parser.addOptions({help, version, batch});
+    // Paths are bytes, whatever the locale: each byte travels as one Latin-1 character, so they
+    // come back exactly as given.
+    QStringList words{QStringLiteral("qelm")};
+    for (const std::string& argument : arguments)
+        words << QString::fromLatin1(argument.data(), qsizetype(argument.size()));
+    if (!parser.parse(words)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().first();
+            return fail("unknown option '" + std::string(name.size() == 1 ? "-" : "--") + name.toStdString() + "'");
         }
+        if (parser.errorText().contains(QStringLiteral("Missing value")))
+            return fail("--batch needs a script");
+        return fail(parser.errorText().toStdString());
     }
-    if (batch) {
+    CommandLine line;
+    if (parser.isSet(help)) {
+        line.mode = CommandLine::Mode::Help;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.mode = CommandLine::Mode::Version;
+        return line;
+    }
+    std::vector<std::string> files;
+    for (const QString& word : parser.positionalArguments())
+        files.push_back(word.toLatin1().toStdString());
+    if (parser.isSet(batch)) {
+        if (parser.values(batch).size() > 1)
+            return fail("--batch given twice");
         if (!files.empty())
             return fail("--batch takes no file; open it in the script");
         line.mode = CommandLine::Mode::Batch;
+        line.script = parser.value(batch).toLatin1().toStdString();
         return line;
     }
     if (files.size() > 1)

@@ -1,6 +1,7 @@
 #include "app/app_setup.h"
 #include "app/batch.h"
 #include "app/command_line.h"
+#include "app/desktop.h"
 #include "app/newwin000.h"
 #include "toolkit/ws.h"
 
@@ -10,14 +11,6 @@
 #include <iostream>
 
 namespace {
-
-// Loads the file as if the user had accepted it in the file dialog.
-void openAtStart(const std::string& path)
-{
-    WSGFsetDialogAnswers([path](const WSCfileSelect&) { return std::optional<std::string>(path); }, nullptr);
-    newvbtn_000->execProcedure(WSEV_ACTIVATE);
-    WSGFsetDialogAnswers(nullptr, nullptr);
-}
 
 int runBatch(const std::string& script, int& argc, char** argv)
 {
@@ -65,8 +58,9 @@ int main(int argc, char** argv)
     }
     setUpApplication();
     WSGFstartApplication(argc, argv);
+    installDesktopIntegration();
     if (!line.file.empty())
-        openAtStart(line.file);
+        openAsIfChosen(line.file);
     const int status = WSGFmainLoop();
     WSGFendApplication();
     return status;

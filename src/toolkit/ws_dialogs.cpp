@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 WSCfileSelectAnswer& fileSelectAnswer()
@@ -31,6 +33,7 @@ std::optional<std::string> askPerson(const WSCfileSelect& dialog)
 {
     QFileDialog chooser(QApplication::activeWindow());
     chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setWindowTitle(QStringLiteral("select WAVE"));
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setNameFilters({QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")});
     chooser.move(placeOf(dialog));
@@ -86,4 +89,9 @@ void WSGFsetDialogAnswers(WSCfileSelectAnswer fileSelect, WSCmessageAnswer messa
 {
     fileSelectAnswer() = std::move(fileSelect);
     messageAnswer() = std::move(message);
+}
+
+WSCfileSelectAnswer WSGFsetFileSelectAnswer(WSCfileSelectAnswer fileSelect)
+{
+    return std::exchange(fileSelectAnswer(), std::move(fileSelect));
 }

@@ -40,3 +40,5 @@ using WSCmessageAnswer = std::function<void(const WSCmessageDialog&)>;
 
 // Replaces the person at the dialogs; empty functions bring back the real dialogs.
 void WSGFsetDialogAnswers(WSCfileSelectAnswer fileSelect, WSCmessageAnswer message);
+// Replaces only who answers the file selection; returns who did, to be put back.
+WSCfileSelectAnswer WSGFsetFileSelectAnswer(WSCfileSelectAnswer fileSelect);

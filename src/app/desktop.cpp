@@ -1,0 +1,184 @@
+#include "app/desktop.h"
+
+#include "app/newwin000.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QSlider>
+#include <QToolTip>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+
+void openAsIfChosen(const std::string& path)
+{
+    WSCfileSelectAnswer previous = WSGFsetFileSelectAnswer([path](const WSCfileSelect&) { return std::optional<std::string>(path); });
+    newvbtn_000->execProcedure(WSEV_ACTIVATE);
+    WSGFsetFileSelectAnswer(std::move(previous));
+}
+
+namespace {
+
+struct Frame {
+    long W, H, mx, my;
+};
+
+Frame frameOf(WSCbase* area)
+{
+    const long W = static_cast<unsigned short>(area->getProperty(WSNwidth));
+    const long H = static_cast<unsigned short>(area->getProperty(WSNheight));
+    return {W, H, 3 * W / 100, 3 * H / 100};
+}
+
+long sliderPosition()
+{
+    long p = 0;
+    std::sscanf(newvsli_000->getProperty(WSNvalue).getString(), "%ld", &p);
+    return p;
+}
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+// Sample under column x of a wave view showing count samples, or -1.
+long sampleUnder(const Frame& f, int x, long count)
+{
+    if (x < f.mx || x > f.W - f.mx || count <= 0)
+        return -1;
+    const long k = long(double(x - f.mx) * double(count) / double(f.W - 2 * f.mx));
+    return k < count ? k : -1;
+}
+
+std::string mapReadout(const Frame& f, int x, int y)
+{
+    if (!seliii || !resultPow || !resultPhs || sampleFreq <= 0)
+        return {};
+    const long P = f.W - 2 * f.mx, Q = f.H - 2 * f.my;
+    const long u = x - f.mx, v = f.H - f.my - y;
+    if (u < 0 || u >= P || v < 0 || v >= Q)
+        return {};
+    const long frames = long(selsize) - selFreqSize, bins = selFreqSize / 2;
+    const long frame = std::min(frames - 1, long(double(u) * double(frames) / double(P)));
+    const long bin = std::min(bins - 1, long(double(v) * double(bins) / double(Q)));
+    const long sample = sliderPosition() + frame;
+    const double phaseRadians = (resultPhs[bin * frames + frame] - 128.0) * 3.14 / 128.0;
+    return format("time %ld samples (%.2f ms)\nfrequency %.1f Hz\npower %.2f of 255\nphase %.3f rad", sample,
+                  1000.0 * double(sample) / sampleFreq, double(bin) * sampleFreq / selFreqSize,
+                  resultPow[bin * frames + frame], phaseRadians);
+}
+
+} // namespace
+
+std::string readoutAt(const char* areaInstanceName, int x, int y)
+{
+    WSCbase* area = WSGIappObjectList()->getInstance(WSCvdrawingArea::kClassName, areaInstanceName);
+    if (!area || !siii)
+        return {};
+    const Frame f = frameOf(area);
+    if (y < f.my || y > f.H - f.my)
+        return {};
+    if (std::strcmp(areaInstanceName, "newvdra_001") == 0) {
+        const long k = sampleUnder(f, x, maxsize);
+        return k < 0 ? std::string() : format("sample %ld\nvalue %d", k, int(siii[k]));
+    }
+    if (std::strcmp(areaInstanceName, "newvdra_002") == 0) {
+        const long k = seliii ? sampleUnder(f, x, selsize) : -1;
+        return k < 0 ? std::string() : format("sample %ld\nvalue %d", sliderPosition() + k, int(seliii[k]));
+    }
+    return mapReadout(f, x, y);
+}
+
+namespace {
+
+// Drops on the window, readouts on the drawing areas.
+class DesktopFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (droppedFile(drag->mimeData()).isEmpty())
+                return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = droppedFile(drop->mimeData());
+            if (path.isEmpty())
+                return false;
+            drop->acceptProposedAction();
+            openAsIfChosen(QFile::encodeName(path).toStdString());
+            return true;
+        }
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const std::string text = readoutAt(watched->objectName().toUtf8().constData(), help->pos().x(), help->pos().y());
+            if (text.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), QString::fromStdString(text), static_cast<QWidget*>(watched));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The one local file being dropped, or nothing.
+    static QString droppedFile(const QMimeData* data)
+    {
+        if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+            return {};
+        return data->urls().first().toLocalFile();
+    }
+};
+
+} // namespace
+
+void installDesktopIntegration()
+{
+    QWidget* window = newwin000->qwidget();
+    auto* filter = new DesktopFilter(window);
+    window->setAcceptDrops(true);
+    window->installEventFilter(filter);
+    for (WSCvdrawingArea* area : {newvdra_001, newvdra_002, newvdra_000, newvdra_003})
+        area->qwidget()->installEventFilter(filter);
+
+    const auto press = [](WSCbase* button) { return [button] { button->execProcedure(WSEV_ACTIVATE); }; };
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), window), &QShortcut::activated, press(newvbtn_000));
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window), &QShortcut::activated, [] { QApplication::quit(); });
+    // Left and Right step the position; when the slider has the focus, they move it as its own keys do.
+    const auto step = [](WSCbase* button, QAbstractSlider::SliderAction sliderAction) {
+        return [button, sliderAction] {
+            auto* slider = static_cast<QSlider*>(newvsli_000->qwidget());
+            if (QApplication::focusWidget() == slider)
+                slider->triggerAction(sliderAction);
+            else
+                button->execProcedure(WSEV_ACTIVATE);
+        };
+    };
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Left), window), &QShortcut::activated,
+                     step(newvbtn_001, QAbstractSlider::SliderSingleStepSub));
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Right), window), &QShortcut::activated,
+                     step(newvbtn_002, QAbstractSlider::SliderSingleStepAdd));
+}

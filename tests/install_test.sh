@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs into a scratch prefix and builds the Debian package, then checks what they hold: the
+# program (which must run), the desktop entry (valid), the icon and the manual page.
+set -u
+build="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0 checks=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check_tree() { # root, label
+  local root="$1" what="$2"
+  for f in bin/qelm share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1; do
+    checks=$((checks + 1))
+    [ -s "$root/$f" ] || fail "$what lacks $f"
+  done
+  checks=$((checks + 1))
+  "$root/bin/qelm" --version | grep -q '^qelm ' || fail "$what: the installed qelm does not run"
+  checks=$((checks + 1))
+  desktop-file-validate "$root/share/applications/qelm.desktop" || fail "$what: desktop entry not valid"
+  checks=$((checks + 1))
+  grep -q 'MimeType=audio/x-wav;audio/wav;' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry MIME types"
+  checks=$((checks + 1))
+  man -l "$root/share/man/man1/qelm.1" > /dev/null 2>&1 || [ ! -x "$(command -v man)" ] || fail "$what: manual page does not format"
+}
+
+cmake --install "$build" --prefix "$work/prefix" > /dev/null || fail "cmake --install"
+check_tree "$work/prefix" "install"
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" > cpack.log 2>&1) || { fail "cpack"; cat "$work/cpack.log"; }
+deb=$(ls "$work"/*.deb 2>/dev/null | head -1)
+if [ -n "$deb" ]; then
+  dpkg-deb -x "$deb" "$work/root"
+  check_tree "$work/root/usr" "package"
+  checks=$((checks + 1))
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "$depends" | grep -q 'libqt6widgets6' && echo "$depends" | grep -q 'qt6-qpa-plugins' || fail "package dependencies: $depends"
+else
+  fail "no package built"
+fi
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
