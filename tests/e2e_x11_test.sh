@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# As a person uses it, on a real X server (Xvfb): start qelm, click "select WAVE", type a sample's
+# path into the file dialog and accept, drag the slider with the mouse and let go, press "forw",
+# and check from screenshots that the recording, the segment and both maps are shown and that the
+# position label follows. Run under xvfb-run.
+set -u
+qelm="$1"
+sample="$2"
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0 checks=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+shot() { sleep 0.7; import -window root "$work/$1.png"; }
+# Mean brightness (0..1) and a content digest of a region WxH+X+Y of a screenshot.
+mean() { convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+digest() { convert "$work/$1.png" -crop "$2" +repage -format '%#' info:; }
+differs() { checks=$((checks + 1)); [ "$(digest "$1" "$3")" != "$(digest "$2" "$3")" ] || fail "$4"; }
+above() { checks=$((checks + 1)); awk -v m="$(mean "$1" "$2")" -v t="$3" 'BEGIN { exit !(m > t) }' || fail "$4 (mean $(mean "$1" "$2"))"; }
+below() { checks=$((checks + 1)); awk -v m="$(mean "$1" "$2")" -v t="$3" 'BEGIN { exit !(m < t) }' || fail "$4 (mean $(mean "$1" "$2"))"; }
+
+QT_QPA_PLATFORM=xcb "$qelm" > "$work/out" 2>&1 &
+pid=$!
+xdotool search --sync --onlyvisible --name '^Qelm$' > "$work/window" || { echo "FAIL: no window"; exit 1; }
+xdotool windowmove "$(head -1 "$work/window")" 100 100
+shot start
+# Screen coordinates: the window's client area at (100, 100).
+whole=612x90+259+112        # inside the whole-wave plot frame
+segment=612x90+259+237      # inside the segment plot frame
+power=360x300+122+370       # inside the power map
+phase=360x300+514+370       # inside the phase map
+position=118x22+110+262     # the position label
+
+xdotool mousemove 170 120 click 1                       # "select WAVE"
+xdotool search --sync --onlyvisible --name '^select WAVE$' > /dev/null || fail "no file dialog"
+sleep 0.5
+xdotool type --delay 20 "$sample"
+xdotool key Return
+shot loaded
+differs start loaded "$whole" "the whole waveform was not drawn"
+differs start loaded "$segment" "the segment was not drawn"
+below start "$power" 0.02 "the empty power map is not black"
+above loaded "$power" 0.05 "the power map was not drawn"
+above loaded "$phase" 0.2 "the phase map was not drawn"
+
+# Drag the slider's handle (at its left end after a load) a third of the way, and let go.
+xdotool mousemove 246 222 mousedown 1
+xdotool mousemove 330 222 sleep 0.2 mousemove 450 222 sleep 0.2 mouseup 1
+shot dragged
+differs loaded dragged "$position" "the position label did not follow the drag"
+differs loaded dragged "$segment" "the segment view did not follow the drag"
+differs loaded dragged "$power" "the maps were not redrawn after letting go"
+
+xdotool mousemove 202 325 click 1                       # "forw"
+shot forward
+differs dragged forward "$position" "the position label did not follow forw"
+
+xdotool key ctrl+q
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+checks=$((checks + 1))
+if kill -0 "$pid" 2>/dev/null; then fail "Ctrl+Q did not quit"; else wait "$pid" || fail "qelm exited with status $?"; fi
+[ "$failures" -eq 0 ] || { mkdir -p /tmp/qelm-e2e-failed && cp "$work"/*.png "$work/out" /tmp/qelm-e2e-failed/; echo "screenshots in /tmp/qelm-e2e-failed"; }
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
