@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
 #include "app/newwin000.h"
+#include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
@@ -28,16 +29,6 @@ void openAsIfChosen(const std::string& path)
 
 namespace {
 
-struct Frame {
-    long W, H, mx, my;
-};
-
-Frame frameOf(WSCbase* area)
-{
-    const long W = static_cast<unsigned short>(area->getProperty(WSNwidth));
-    const long H = static_cast<unsigned short>(area->getProperty(WSNheight));
-    return {W, H, 3 * W / 100, 3 * H / 100};
-}
 
 long sliderPosition()
 {
@@ -54,7 +45,7 @@ std::string format(const char* pattern, auto... values)
 }
 
 // Sample under column x of a wave view showing count samples, or -1.
-long sampleUnder(const Frame& f, int x, long count)
+long sampleUnder(const PlotFrame& f, int x, long count)
 {
     if (x < f.mx || x > f.W - f.mx || count <= 0)
         return -1;
@@ -62,7 +53,7 @@ long sampleUnder(const Frame& f, int x, long count)
     return k < count ? k : -1;
 }
 
-std::string mapReadout(const Frame& f, int x, int y)
+std::string mapReadout(const PlotFrame& f, int x, int y)
 {
     if (!seliii || !resultPow || !resultPhs || sampleFreq <= 0)
         return {};
@@ -87,7 +78,7 @@ std::string readoutAt(const char* areaInstanceName, int x, int y)
     WSCbase* area = WSGIappObjectList()->getInstance(WSCvdrawingArea::kClassName, areaInstanceName);
     if (!area || !siii)
         return {};
-    const Frame f = frameOf(area);
+    const PlotFrame f = plotFrameOf(area);
     if (y < f.my || y > f.H - f.my)
         return {};
     if (std::strcmp(areaInstanceName, "newvdra_001") == 0) {

@@ -8,16 +8,6 @@
 
 namespace {
 
-struct Frame {
-    long W, H, mx, my;
-};
-
-Frame frameOf(WSCvdrawingArea* area)
-{
-    const long W = static_cast<unsigned short>(area->getProperty(WSNwidth));
-    const long H = static_cast<unsigned short>(area->getProperty(WSNheight));
-    return {W, H, 3 * W / 100, 3 * H / 100};
-}
 
 // The background: every pixel of the W x H picture. The device has the area's size (it was
 // made from it), so this is the whole image.
@@ -34,12 +24,12 @@ void line(WSDmwindowDev* device, long x1, long y1, long x2, long y2)
                      WSGFtoDeviceCoordinate(y2));
 }
 
-void beginDrawing(WSDmwindowDev* device, const Frame& f)
+void beginDrawing(WSDmwindowDev* device, const PlotFrame& f)
 {
     device->beginDraw(0, 0, static_cast<unsigned short>(f.W), static_cast<unsigned short>(f.H), 1, 1);
 }
 
-void drawMapAxes(WSDmwindowDev* device, const Frame& f)
+void drawMapAxes(WSDmwindowDev* device, const PlotFrame& f)
 {
     line(device, f.mx, f.H - f.my, f.mx, f.my);
     line(device, f.W - f.mx, f.H - f.my, f.mx, f.H - f.my);
@@ -47,9 +37,16 @@ void drawMapAxes(WSDmwindowDev* device, const Frame& f)
 
 } // namespace
 
+PlotFrame plotFrameOf(WSCbase* area)
+{
+    const long W = static_cast<unsigned short>(area->getProperty(WSNwidth));
+    const long H = static_cast<unsigned short>(area->getProperty(WSNheight));
+    return {W, H, 3 * W / 100, 3 * H / 100};
+}
+
 void drawScale(WSCvdrawingArea* area, WSDmwindowDev* device)
 {
-    const Frame f = frameOf(area);
+    const PlotFrame f = plotFrameOf(area);
     fill(device, 255);
     beginDrawing(device, f);
     line(device, f.mx, f.H - f.my, f.mx, f.my);
@@ -59,7 +56,7 @@ void drawScale(WSCvdrawingArea* area, WSDmwindowDev* device)
 
 void drawScaleTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, long freq)
 {
-    const Frame f = frameOf(area);
+    const PlotFrame f = plotFrameOf(area);
     fill(device, 0);
     const WSCcolorNo axisColor = WSGIappColorSet()->getColorNo("#f0f0f0");
     beginDrawing(device, f);
@@ -78,7 +75,7 @@ void drawScaleTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, long freq)
 
 void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* samples, long count, int16_t peak)
 {
-    const Frame f = frameOf(area);
+    const PlotFrame f = plotFrameOf(area);
     beginDrawing(device, f);
     const double xs = double(count) / double(f.W - 2 * f.mx);
     // A silent recording would make the step 0: draw it as if its peak were 1.
@@ -95,7 +92,7 @@ void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* sampl
 
 void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins)
 {
-    const Frame f = frameOf(area);
+    const PlotFrame f = plotFrameOf(area);
     const long P = f.W - 2 * f.mx, Q = f.H - 2 * f.my;
     device->beginPixelAccess();
     const double xstep = double(frames) / double(P);

@@ -4,8 +4,15 @@
 
 #include <cstdint>
 
+class WSCbase;
 class WSCvdrawingArea;
 class WSDmwindowDev;
+
+// An area's size and margins: W x H pixels, plot frame from (mx, my) to (W - mx, H - my).
+struct PlotFrame {
+    long W, H, mx, my;
+};
+PlotFrame plotFrameOf(WSCbase* area);
 
 // White picture with a vertical axis and a zero line, in the device's foreground colour.
 void drawScale(WSCvdrawingArea* area, WSDmwindowDev* device);

@@ -129,6 +129,20 @@ void exposeView(WSCbase* object, WSDmwindowDev* device)
     device->copyToDevice(window, 0, 0, width, height, 0, 0);
 }
 
+bool copySegmentAtSlider(WSCbase* object, long& position)
+{
+    if (!siii || !seliii)
+        return false;
+    auto* slider = WSGFcast<WSCvslider>(object);
+    if (!slider)
+        return false;
+    position = parseDecimal(slider->getProperty(WSNvalue).getString(), 0);
+    if (selsize > maxsize)
+        return false;
+    copySegmentAt(position);
+    return true;
+}
+
 void stepPosition(int step)
 {
     if (!siii || !seliii)

@@ -44,6 +44,10 @@ void showMessage(const std::string& x, const std::string& y, const char* text);
 void initView(WSCbase* object, WSDmwindowDev*& device, bool mapView);
 void exposeView(WSCbase* object, WSDmwindowDev* device);
 
+// The common start of the slider's procedures: with a recording and a segment, copies the segment
+// at the slider's position and gives that position; otherwise false, and nothing is done.
+bool copySegmentAtSlider(WSCbase* object, long& position);
+
 // Moves the position one sample back (-1) or forward (+1), within 0 and the slider's maximum, and
 // brings the segment, label, segment view, maps and slider up to date.
 void stepPosition(int step);

@@ -2,19 +2,12 @@
 #include "procs/procedures.h"
 
 #include "procs/proc_common.h"
-#include "state/analysis_state.h"
 
 void sli1act_ep(WSCbase* object)
 {
-    if (!siii || !seliii)
+    long p = 0;
+    if (!copySegmentAtSlider(object, p))
         return;
-    auto* slider = WSGFcast<WSCvslider>(object);
-    if (!slider)
-        return;
-    const long p = parseDecimal(slider->getProperty(WSNvalue).getString(), 0);
-    if (selsize > maxsize)
-        return;
-    copySegmentAt(p);
     refreshMaps(analyseSegment());
 }
 

@@ -7,15 +7,9 @@
 
 void sli1valueCH_ep(WSCbase* object)
 {
-    if (!siii || !seliii)
+    long p = 0;
+    if (!copySegmentAtSlider(object, p))
         return;
-    auto* slider = WSGFcast<WSCvslider>(object);
-    if (!slider)
-        return;
-    const long p = parseDecimal(slider->getProperty(WSNvalue).getString(), 0);
-    if (selsize > maxsize)
-        return;
-    copySegmentAt(p);
     const int16_t peak = recordingPeak();
     setLabelText("newvlab_013", decimalText(p).c_str());
     redrawWaveView("newvdra_002", mdev2, seliii, selsize, peak);
