@@ -33,7 +33,8 @@ fuzz: deps
 	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS)
 
 soak: build
-	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) ./build/default/tests/qelm_gui_tests --gtest_filter='RandomUse*'
+	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) QELM_RANDOM_SEED=$$(date +%s) \
+	  ./build/default/tests/qelm_gui_tests --gtest_filter='RandomUse*'
 
 install: build
 	cmake --install build/default --prefix "$(PREFIX)"

@@ -212,7 +212,10 @@ TEST_F(RandomUseTest, FixedSeeds)
             return;
         ran += actionsPerSeed();
     }
-    std::printf("random use: %ld actions, every one checked\n", ran);
+    std::printf("random use: %ld actions from seed%s", ran, seeds.size() > 1 ? "s" : "");
+    for (unsigned seed : seeds)
+        std::printf(" %u", seed);
+    std::printf(", every one checked\n");
 }
 
 } // namespace
