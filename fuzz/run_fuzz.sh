@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the WAV reader's libFuzzer target with clang (address and undefined-behaviour sanitizers)
-# and runs it for the given number of seconds, seeded with the test fixtures and the samples.
+# and runs it for the given number of seconds, starting from the test fixtures and the samples.
 # Crashes are written to fuzz/crashes/; each one found becomes a case in the reader's tests.
 set -euo pipefail
 seconds="${1:-600}"
