@@ -2,7 +2,6 @@
 
 #include "toolkit/ws_qt.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,8 +79,13 @@ WSCbase::~WSCbase()
 {
     if (listed_)
         WSGIappObjectList()->remove(this);
-    // Children's Qt widgets go with their parent's; delete only one that is still there.
-    delete QPointer<QWidget>(widget_).data();
+    delete widget_; // null when it went with its parent's
+}
+
+void WSCbase::adopt(QWidget* widget)
+{
+    widget_ = widget;
+    QObject::connect(widget, &QObject::destroyed, [this] { widget_ = nullptr; });
 }
 
 void* WSCbase::cast(const char* className)

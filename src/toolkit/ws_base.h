@@ -146,6 +146,8 @@ protected:
     void storeProperty(const char* name, const std::string& value) { properties_[name] = value; }
     long longProperty(const char* name, long fallback = 0) const;
     void placeWidget();
+    // Takes the on-screen widget; widget_ becomes null if Qt deletes it first (with its parent).
+    void adopt(QWidget* widget);
 
     QWidget* widget_ = nullptr;
     unsigned short defaultWidth_ = 80;

@@ -48,7 +48,7 @@ void* WSCmainWindow::cast(const char* className) { return castAs<WSCmainWindow, 
 
 void WSCmainWindow::initialize()
 {
-    widget_ = new QWidget(parentWidget(getParent()));
+    adopt(new QWidget(parentWidget(getParent())));
     widget_->setObjectName(getInstanceName());
 }
 
@@ -76,7 +76,7 @@ void WSCvbtn::initialize()
     button->setObjectName(getInstanceName());
     button->setFocusPolicy(Qt::TabFocus);
     QObject::connect(button, &QPushButton::clicked, [this] { execProcedure(WSEV_ACTIVATE); });
-    widget_ = button;
+    adopt(button);
     placeWidget();
 }
 
@@ -97,7 +97,7 @@ void WSCvlabel::initialize()
     auto* label = new QLabel(parentWidget(getParent()));
     label->setObjectName(getInstanceName());
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    widget_ = label;
+    adopt(label);
     placeWidget();
 }
 
@@ -135,7 +135,7 @@ void WSCvslider::initialize()
             execProcedure(WSEV_ACTIVATE);
     });
     QObject::connect(slider, &QSlider::sliderReleased, [this] { execProcedure(WSEV_ACTIVATE); });
-    widget_ = slider;
+    adopt(slider);
     placeWidget();
     showRange();
 }
@@ -209,7 +209,7 @@ void WSCcomboBox::initialize()
     QObject::connect(combo, &QComboBox::activated, [this, combo](int index) {
         userChoose(combo->itemText(index).toStdString());
     });
-    widget_ = combo;
+    adopt(combo);
     placeWidget();
 }
 
@@ -300,7 +300,7 @@ void* WSCvdrawingArea::cast(const char* className) { return castAs<WSCvdrawingAr
 
 void WSCvdrawingArea::initialize()
 {
-    widget_ = new Surface(this, parentWidget(getParent()));
+    adopt(new Surface(this, parentWidget(getParent())));
     widget_->setObjectName(getInstanceName());
     placeWidget();
     windowDev_ = std::make_unique<WSDwindowDev>([this] {
