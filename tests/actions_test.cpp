@@ -2,9 +2,8 @@
 // gestures fire them, checked through labels, slider properties, state, messages and pixels.
 #include "window_fixture.h"
 
-#include "analysis/fft.h"
-
 #include <QImage>
+#include <QWidget>
 
 #include <fstream>
 
@@ -226,8 +225,11 @@ TEST_F(ActionsTest, ASegmentLongerThanTheRecordingAndBack)
     // The value-change procedure returns at once: the label keeps its old text.
     EXPECT_EQ(label("newvlab_013"), "100");
     EXPECT_EQ(pixels(mdev3), powerView);
+    // No position to choose: the slider on screen refuses moves until the range is valid again.
+    EXPECT_FALSE(newvsli_000->qwidget()->isEnabled());
     run("segment 512\n");
     ASSERT_NE(seliii, nullptr);
+    EXPECT_TRUE(newvsli_000->qwidget()->isEnabled());
     EXPECT_EQ(slider(WSNmaximum), "2488");
     EXPECT_EQ(label("newvlab_013"), "0");
     EXPECT_NE(pixels(mdev2), segmentView);
