@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 namespace {
