@@ -361,7 +361,18 @@ TEST_F(ActionsTest, ScriptErrorsNameTheLine)
         {"frame 1024\n", 2, "qelm: test:1: '1024' is not one of the selector's items\n"},
         {"drag x\n", 2, "qelm: test:1: 'x' is not a slider position\n"},
         {"back now\n", 2, "qelm: test:1: 'back' takes no argument\n"},
-        {"snapshot /dev/null/x\n", 1, "qelm: test:1: cannot create folder /dev/null/x\n"},
+        {"snapshot /dev/null/x\n", 1, "qelm: test:1: cannot create folder /dev/null/x: Not a directory\n"},
+        // Line endings of every kind, and a byte-order mark before the first line.
+        {"# comment\r\rbogus\r", 2, "qelm: test:3: unknown action 'bogus'\n"},
+        {"# comment\r\n\r\nbogus\r\n", 2, "qelm: test:3: unknown action 'bogus'\n"},
+        {"\xEF\xBB\xBF# comment\nbogus\n", 2, "qelm: test:2: unknown action 'bogus'\n"},
+        {"\xEF\xBB\xBF" "bogus", 2, "qelm: test:1: unknown action 'bogus'\n"},
+        // Control bytes of the script are shown escaped.
+        {"bo\x1b[2Jgus\n", 2, "qelm: test:1: unknown action 'bo\\x1b[2Jgus'\n"},
+        {"snapshot /dev/null/\x01x\n", 1, "qelm: test:1: cannot create folder /dev/null/\\x01x: Not a directory\n"},
+        {"drag 12\x7f\n", 2, "qelm: test:1: '12\\x7f' is not a slider position\n"},
+        {"drag --1\n", 2, "qelm: test:1: '--1' is not a slider position\n"},
+        {"drag -\n", 2, "qelm: test:1: '-' is not a slider position\n"},
     };
     for (const auto& c : cases) {
         const BatchResult result = batch(c.script);
@@ -371,3 +382,47 @@ TEST_F(ActionsTest, ScriptErrorsNameTheLine)
 }
 
 } // namespace
+
+TEST_F(ActionsTest, ALineWithANulByteOrTooLongIsAnErrorAtThatLine)
+{
+    const std::string wav = wavFile("a.wav", std::vector<int16_t>(3000, 5));
+    const struct {
+        std::string script;
+        const char* error;
+    } cases[] = {
+        {"# one\nopen " + wav + std::string("\0b.wav\n", 7), "qelm: test:2: the line holds a NUL byte\n"},
+        {"snapshot " + (dir_ / "d").string() + std::string("\0/../x\n", 7), "qelm: test:1: the line holds a NUL byte\n"},
+        {"\n\n# " + std::string(65534, 'x') + "\nbogus\n", "qelm: test:4: unknown action 'bogus'\n"},
+        {"\n\n# " + std::string(65535, 'x') + "\nbogus\n", "qelm: test:3: the line is longer than 65536 bytes\n"},
+        {std::string(1 << 20, '\0'), "qelm: test:1: the line is longer than 65536 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = batch(c.script);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, c.error);
+        EXPECT_EQ(result.out, "");
+    }
+    // Nothing of the refused lines was carried out.
+    EXPECT_EQ(label("newvlab_000"), "name");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "d"));
+}
+
+TEST_F(ActionsTest, AnyIntegerIsAPositionKeptWithinTheRange)
+{
+    run("open " + wavFile("a.wav", std::vector<int16_t>(3000, 5)) + "\n");
+    const struct {
+        const char* position;
+        const char* label;
+    } cases[] = {
+        {"9223372036854775807", "1976"},
+        {"9223372036854775808", "1976"},
+        {"-9223372036854775809", "0"},
+        {"+123456789012345678901234567890", "1976"},
+        {"-000000000000000000000000000000000000000007", "0"},
+        {"+17", "17"},
+    };
+    for (const auto& c : cases) {
+        run(std::string("drag ") + c.position + "\n");
+        EXPECT_EQ(label("newvlab_013"), c.label) << c.position;
+    }
+}

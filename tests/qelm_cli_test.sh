@@ -6,7 +6,9 @@ samples="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+checks=0
 check() { # description, command status, expected status
+  checks=$((checks + 1))
   if [ "$2" -ne "$3" ]; then
     echo "FAIL: $1 (status $2, expected $3)"
     failures=$((failures + 1))
@@ -24,8 +26,9 @@ forw
 open $samples/no such file.wav
 snapshot $work/out
 SCRIPT
-"$qelm" --batch "$work/script" > "$work/stdout" 2> "$work/stderr"
+env -u XDG_RUNTIME_DIR "$qelm" --batch "$work/script" > "$work/stdout" 2> "$work/stderr"
 check "batch script runs" $? 0
+[ ! -s "$work/stderr" ] || { echo "FAIL: stderr of a good script: $(cat "$work/stderr")"; failures=$((failures + 1)); }
 [ "$(cat "$work/stdout")" = "message (120,120): file not found" ] || { echo "FAIL: messages: $(cat "$work/stdout")"; failures=$((failures + 1)); }
 for f in whole.png segment.png power.png phase.png window.png state.txt power.csv phase.csv; do
   [ -s "$work/out/$f" ] || { echo "FAIL: snapshot lacks $f"; failures=$((failures + 1)); }
@@ -37,10 +40,39 @@ printf 'open %s/speech.wav\nfrobnicate\n' "$samples" | "$qelm" --batch - > /dev/
 check "unknown action" $? 2
 grep -qx "qelm: -:2: unknown action 'frobnicate'" "$work/stderr" || { echo "FAIL: error text: $(cat "$work/stderr")"; failures=$((failures + 1)); }
 
-"$qelm" --batch "$work/none" > /dev/null 2>&1
-check "missing script" $? 2
 echo "snapshot /dev/null/x" | "$qelm" --batch - > /dev/null 2>&1
 check "unwritable snapshot" $? 1
+# Scripts that cannot be read are errors with the reason, never a silent success.
+expect_error() { # description, script path, expected stderr
+  "$qelm" --batch "$2" > /dev/null 2> "$work/stderr"
+  check "$1" $? 2
+  [ "$(cat "$work/stderr")" = "$3" ] || { echo "FAIL: $1: $(cat "$work/stderr")"; failures=$((failures + 1)); }
+}
+expect_error "script is a folder" "$work" "qelm: $work:1: cannot read the script: Is a directory"
+expect_error "unreadable script" /proc/self/mem "qelm: /proc/self/mem:1: cannot read the script: Input/output error"
+expect_error "endless script" /dev/zero "qelm: /dev/zero:1: the line is longer than 65536 bytes"
+expect_error "missing script" "$work/none" "qelm: $work/none: cannot open the script: No such file or directory"
+
+# A snapshot cut by a file-size limit is a failure, and leaves nothing behind.
+python3 - "$work/n1000.wav" <<'PY'
+import struct, sys
+data = b"".join(struct.pack("<h", (i * 37) % 2000 - 1000) for i in range(1000))
+fmt = struct.pack("<HHIIHH", 1, 1, 44100, 88200, 2, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+printf 'open %s
+snapshot %s
+' "$work/n1000.wav" "$work/fz" > "$work/cr-script"
+( trap '' XFSZ; ulimit -f 16; exec "$qelm" --batch "$work/cr-script" ) > /dev/null 2> "$work/stderr"
+check "snapshot over the file-size limit" $? 1
+grep -q "^qelm: $work/cr-script:2: cannot write $work/fz/[a-z]*\.png: File too large\$" "$work/stderr" ||
+  { echo "FAIL: cut snapshot message: $(cat "$work/stderr")"; failures=$((failures + 1)); }
+[ -z "$(ls -A "$work/fz")" ] || { echo "FAIL: cut snapshot left $(ls -A "$work/fz")"; failures=$((failures + 1)); }
+"$qelm" --batch "$work/cr-script" > /dev/null 2>&1
+check "the same script without the limit" $? 0
+[ -s "$work/fz/window.png" ] || { echo "FAIL: snapshot after a CR-ended line"; failures=$((failures + 1)); }
+
 "$qelm" --frobnicate > /dev/null 2>&1
 check "unknown option" $? 2
 "$qelm" a.wav b.wav > /dev/null 2>&1
@@ -51,5 +83,5 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qelm" > /dev/null 2> "$wo
 check "no display" $? 1
 grep -q -- '--batch' "$work/stderr" || { echo "FAIL: no-display message"; failures=$((failures + 1)); }
 
-echo "$((12 - failures)) passed, $failures failed"
+echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -173,6 +173,65 @@ TEST_F(WaveReaderTest, WithoutAHeapTheFormatRecordCannotBeMade)
     EXPECT_STREQ(read(monoWav(ramp(10))).message, "can not alloc heap memory for format data");
 }
 
+// A file of size bytes, zero but for a few pieces placed at given offsets. Counts the reads and the
+// bytes they ask for, so a chunk search that walks empty chunks one read at a time, or reads the
+// payloads it skips, shows.
+class SparseSource final : public ByteSource {
+public:
+    SparseSource(uint64_t size, std::vector<std::pair<uint64_t, Bytes>> pieces) : size_(size), pieces_(std::move(pieces)) {}
+    uint64_t size() const override { return size_; }
+    std::size_t readAt(uint64_t offset, void* into, std::size_t count) override
+    {
+        ++reads;
+        if (offset >= size_)
+            return 0;
+        const std::size_t n = std::size_t(std::min<uint64_t>(count, size_ - offset));
+        auto* out = static_cast<uint8_t*>(into);
+        std::fill(out, out + n, 0);
+        for (const auto& [at, bytes] : pieces_)
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                if (at + i >= offset && at + i < offset + n)
+                    out[at + i - offset] = bytes[i];
+        bytesAskedFor += n;
+        return n;
+    }
+    long reads = 0;
+    uint64_t bytesAskedFor = 0;
+
+private:
+    uint64_t size_;
+    std::vector<std::pair<uint64_t, Bytes>> pieces_;
+};
+
+const Bytes kOpenEndedWaveHeader = {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E'};
+
+TEST_F(WaveReaderTest, ZerosAreWalkedABlockAtATime)
+{
+    constexpr uint64_t kSize = 8u << 20;
+    for (const bool withHeader : {false, true}) {
+        SparseSource source(kSize, {{0, withHeader ? kOpenEndedWaveHeader : Bytes{}}});
+        const WaveReadResult result = readWaveFile(source);
+        EXPECT_STREQ(result.message, withHeader ? "format chunk not found" : "riff chunk not found");
+        // One 8-byte read per empty chunk would be a million reads.
+        EXPECT_LE(source.reads, long(kSize / 65536) + 4);
+        EXPECT_LE(source.bytesAskedFor, kSize + 65536);
+    }
+}
+
+TEST_F(WaveReaderTest, AHugeChunkIsSkippedWithoutReadingIt)
+{
+    // Nearly 4 GiB: a JUNK chunk of almost all of it, then the format and data chunks.
+    const uint32_t junkSize = 0xfffff000u;
+    const Bytes junkHeader = chunkDeclaring("JUNK", junkSize, {});
+    const Bytes tail = concat({fmtChunk(), dataChunk(ramp(100))});
+    const uint64_t tailAt = 12 + 8 + uint64_t(junkSize);
+    SparseSource source(tailAt + tail.size(), {{0, kOpenEndedWaveHeader}, {12, junkHeader}, {tailAt, tail}});
+    const WaveReadResult result = readWaveFile(source);
+    ASSERT_TRUE(result.accepted()) << result.message;
+    EXPECT_EQ(result.count, 100);
+    EXPECT_LE(source.bytesAskedFor, 4u * 65536);
+}
+
 // Paths on disk: only regular files are opened, and nothing blocks.
 class WaveReaderPathTest : public WaveReaderTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include "app/batch.h"
 #include "app/newwin000.h"
+#include "app/script_reader.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "wav_builder.h"
@@ -74,7 +75,7 @@ protected:
 
     BatchResult batch(const std::string& script)
     {
-        std::istringstream in(script);
+        TextScriptInput in(script);
         std::ostringstream out, err;
         const int status = runBatchScript("test", in, out, err);
         return {status, out.str(), err.str()};

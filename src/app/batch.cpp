@@ -1,11 +1,11 @@
 #include "app/batch.h"
 
+#include "app/script_reader.h"
 #include "app/snapshot.h"
 #include "toolkit/ws.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <istream>
+#include <climits>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 
@@ -15,6 +15,23 @@ struct Failure {
     int status;
     std::string reason;
 };
+
+// Script text quoted in a message: control bytes are shown as \xNN, so they cannot act on a terminal.
+std::string escapeControls(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 template <class T>
 T* widget(const char* instanceName)
@@ -28,15 +45,24 @@ void press(const char* instanceName)
         button->execProcedure(WSEV_ACTIVATE);
 }
 
+// Any integer, however many digits: one beyond the range of long is kept at its end, as the slider
+// keeps every position within its own range.
 std::optional<long> parsePosition(const std::string& text)
 {
-    if (text.empty())
+    std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (at == text.size())
         return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0')
-        return std::nullopt;
+    const bool negative = text[0] == '-';
+    long value = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return std::nullopt;
+        const int digit = text[at] - '0';
+        if (negative)
+            value = value < (LONG_MIN + digit) / 10 ? LONG_MIN : value * 10 - digit;
+        else
+            value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+    }
     return value;
 }
 
@@ -44,7 +70,7 @@ std::optional<Failure> choose(const char* instanceName, const std::string& text)
 {
     WSCcomboBox* combo = widget<WSCcomboBox>(instanceName);
     if (!combo || !combo->userChoose(text))
-        return Failure{2, "'" + text + "' is not one of the selector's items"};
+        return Failure{2, "'" + escapeControls(text) + "' is not one of the selector's items"};
     return std::nullopt;
 }
 
@@ -69,7 +95,7 @@ public:
                                    action == "drag" || action == "snapshot";
         const bool takesNone = action == "cancel" || action == "release" || action == "back" || action == "forw";
         if (!needsArgument && !takesNone)
-            return Failure{2, "unknown action '" + action + "'"};
+            return Failure{2, "unknown action '" + escapeControls(action) + "'"};
         if (needsArgument && argument.empty())
             return Failure{2, "'" + action + "' needs an argument"};
         if (takesNone && !argument.empty())
@@ -85,7 +111,7 @@ public:
         } else if (action == "drag") {
             const std::optional<long> position = parsePosition(argument);
             if (!position)
-                return Failure{2, "'" + argument + "' is not a slider position"};
+                return Failure{2, "'" + escapeControls(argument) + "' is not a slider position"};
             if (WSCvslider* slider = widget<WSCvslider>("newvsli_000"))
                 slider->userMoveTo(*position, false);
         } else if (action == "release") {
@@ -98,7 +124,7 @@ public:
         } else {
             const std::string problem = writeSnapshot(argument);
             if (!problem.empty())
-                return Failure{1, problem};
+                return Failure{1, escapeControls(problem)};
         }
         out_.flush();
         return std::nullopt;
@@ -109,35 +135,47 @@ private:
     std::optional<std::string> pendingPath_;
 };
 
+// One line of the script: blank lines and comments do nothing.
+std::optional<Failure> performLine(BatchRun& run, const std::string& line)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#')
+        return std::nullopt;
+    const std::size_t end = line.find_first_of(" \t", start);
+    const std::string action = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string argument;
+    if (end != std::string::npos) {
+        const std::size_t argStart = line.find_first_not_of(" \t", end);
+        if (argStart != std::string::npos)
+            argument = line.substr(argStart);
+    }
+    if (action != "open" && action != "snapshot") {
+        // Only paths may hold spaces; other arguments lose trailing blanks.
+        argument.erase(argument.find_last_not_of(" \t") + 1);
+    }
+    return run.perform(action, argument);
+}
+
 } // namespace
 
-int runBatchScript(const std::string& scriptName, std::istream& script, std::ostream& out, std::ostream& err)
+int runBatchScript(const std::string& scriptName, ScriptInput& script, std::ostream& out, std::ostream& err)
 {
     BatchRun run(out);
-    std::string line;
-    for (long number = 1; std::getline(script, line); ++number) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
-            continue;
-        const std::size_t end = line.find_first_of(" \t", start);
-        const std::string action = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string argument;
-        if (end != std::string::npos) {
-            const std::size_t argStart = line.find_first_not_of(" \t", end);
-            if (argStart != std::string::npos)
-                argument = line.substr(argStart);
-        }
-        if (action != "open" && action != "snapshot") {
-            // Only paths may hold spaces; other arguments lose trailing blanks.
-            argument.erase(argument.find_last_not_of(" \t") + 1);
-        }
-        if (const std::optional<Failure> failure = run.perform(action, argument)) {
+    ScriptReader reader(script);
+    std::string line, problem;
+    for (;;) {
+        const ScriptReader::Result result = reader.next(line, problem);
+        if (result == ScriptReader::Result::End)
+            return 0;
+        std::optional<Failure> failure;
+        if (result == ScriptReader::Result::Failed)
+            failure = Failure{2, problem};
+        else
+            failure = performLine(run, line);
+        if (failure) {
             out.flush();
-            err << "qelm: " << scriptName << ':' << number << ": " << failure->reason << '\n';
+            err << "qelm: " << scriptName << ':' << reader.lineNumber() << ": " << failure->reason << '\n';
             return failure->status;
         }
     }
-    return 0;
 }

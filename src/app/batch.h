@@ -5,13 +5,15 @@
 //   drag P         move the slider to P                      release      let go of the slider
 //   back, forw     press the button                          snapshot DIR write the views and state into DIR
 //
-// Blank lines and lines starting with '#' are skipped. Each message dialog prints
+// Lines end with LF, CRLF or CR. Blank lines and lines starting with '#' are skipped. Each message dialog prints
 // "message (X,Y): TEXT" on out.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 
-// Exit status: 0 when the whole script ran; 2 for a line that cannot be carried out; 1 when a
-// snapshot cannot be written. Errors go to err as "qelm: SCRIPT:LINE: reason".
-int runBatchScript(const std::string& scriptName, std::istream& script, std::ostream& out, std::ostream& err);
+class ScriptInput;
+
+// Exit status: 0 when the whole script ran; 2 for a line that cannot be carried out (or read); 1
+// when a snapshot cannot be written. Errors go to err as "qelm: SCRIPT:LINE: reason".
+int runBatchScript(const std::string& scriptName, ScriptInput& script, std::ostream& out, std::ostream& err);

@@ -3,31 +3,49 @@
 #include "app/command_line.h"
 #include "app/desktop.h"
 #include "app/newwin000.h"
+#include "app/script_reader.h"
 #include "toolkit/ws.h"
 
+#include <QString>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
+// In batch mode stderr carries only the script's own "qelm:" lines: the library's notes about the
+// session it runs in (runtime folders, fonts) are no concern of a script.
+void keepLibraryNotesOffStderr(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::cerr << "qelm: " << message.toLocal8Bit().constData() << '\n';
+}
+
 int runBatch(const std::string& script, int& argc, char** argv)
 {
-    std::ifstream file;
+    int fd = 0;
     if (script != "-") {
-        file.open(script, std::ios::binary);
-        if (!file) {
-            std::cerr << "qelm: " << script << ": cannot open the script\n";
+        fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::cerr << "qelm: " << script << ": cannot open the script: " << std::strerror(errno) << '\n';
             return 2;
         }
     }
     // The window is built off-screen: batch mode needs no display.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(keepLibraryNotesOffStderr);
     setUpApplication();
     WSGFstartApplication(argc, argv);
-    const int status = runBatchScript(script, script == "-" ? std::cin : file, std::cout, std::cerr);
+    FdScriptInput input(fd);
+    const int status = runBatchScript(script, input, std::cout, std::cerr);
     WSGFendApplication();
+    if (fd != 0)
+        ::close(fd);
     return status;
 }
 

@@ -4,8 +4,9 @@
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
-#include <QDir>
-#include <QFile>
+#include "app/replace_files.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -19,24 +20,20 @@ namespace {
 // several times faster than the default.
 constexpr int kPngQuality = 80;
 
-QString pathIn(const std::string& folder, const char* name)
+// The image as a PNG file's bytes. Encoding into memory cannot fail part-way; the bytes are then
+// written and checked like every other file.
+std::string pngBytes(const QImage& image)
 {
-    return QDir(QFile::decodeName(folder.c_str())).filePath(QString::fromLatin1(name));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", kPngQuality);
+    return bytes.toStdString();
 }
 
-bool writeDevice(const WSDmwindowDev* device, const QString& path)
+QImage deviceImage(const WSDmwindowDev& device)
 {
-    if (!device)
-        return true; // a view that was never made has no picture
-    const QImage image(device->pixels(), device->width(), device->height(), device->width() * 3, QImage::Format_RGB888);
-    return image.save(path, "PNG", kPngQuality);
-}
-
-bool writeText(const QString& path, const std::string& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();
+    return QImage(device.pixels(), device.width(), device.height(), device.width() * 3, QImage::Format_RGB888);
 }
 
 std::string property(const char* className, const char* instanceName, const char* name)
@@ -85,24 +82,31 @@ std::string mapText(const double* map)
 
 std::string writeSnapshot(const std::string& folder)
 {
-    if (!QDir().mkpath(QFile::decodeName(folder.c_str())))
-        return "cannot create folder " + folder;
+    if (std::string problem = makeFolders(folder); !problem.empty())
+        return problem;
     const struct {
         const WSDmwindowDev* device;
         const char* file;
     } views[] = {{mdev, "whole.png"}, {mdev2, "segment.png"}, {mdev3, "power.png"}, {mdev4, "phase.png"}};
-    for (const auto& view : views)
-        if (!writeDevice(view.device, pathIn(folder, view.file)))
-            return std::string("cannot write ") + view.file;
-    if (newwin000 && !newwin000->qwidget()->grab().save(pathIn(folder, "window.png"), "PNG", kPngQuality))
-        return "cannot write window.png";
-    if (!writeText(pathIn(folder, "state.txt"), stateText()))
-        return "cannot write state.txt";
-    if (seliii && resultPow && resultPhs) {
-        if (!writeText(pathIn(folder, "power.csv"), mapText(resultPow)))
-            return "cannot write power.csv";
-        if (!writeText(pathIn(folder, "phase.csv"), mapText(resultPhs)))
-            return "cannot write phase.csv";
+    std::vector<OutputFile> files;
+    std::vector<std::string> obsolete;
+    for (const auto& view : views) {
+        // A view that was never made has no picture.
+        if (view.device)
+            files.push_back({view.file, pngBytes(deviceImage(*view.device))});
+        else
+            obsolete.push_back(view.file);
     }
-    return {};
+    if (newwin000)
+        files.push_back({"window.png", pngBytes(newwin000->qwidget()->grab().toImage())});
+    else
+        obsolete.push_back("window.png");
+    files.push_back({"state.txt", stateText()});
+    if (seliii && resultPow && resultPhs) {
+        files.push_back({"power.csv", mapText(resultPow)});
+        files.push_back({"phase.csv", mapText(resultPhs)});
+    } else {
+        obsolete.insert(obsolete.end(), {"power.csv", "phase.csv"});
+    }
+    return replaceFilesInFolder(folder, files, obsolete);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -20,11 +21,38 @@ struct Chunk {
     uint32_t size = 0;
 };
 
+// Chunk headers come through a buffer: a file of many empty chunks costs one read per block, not
+// one per chunk, and a chunk's payload is skipped without being read.
+class HeaderReader {
+public:
+    explicit HeaderReader(ByteSource& source) : source_(source), buffer_(kBlockBytes) {}
+
+    // count (at most 12) bytes at offset, or null when the file ends before them.
+    const uint8_t* bytesAt(uint64_t offset, std::size_t count)
+    {
+        if (offset < start_ || offset - start_ + count > held_) {
+            start_ = offset;
+            held_ = source_.readAt(offset, buffer_.data(), buffer_.size());
+            if (held_ < count)
+                return nullptr;
+        }
+        return buffer_.data() + (offset - start_);
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+    ByteSource& source_;
+    std::vector<uint8_t> buffer_;
+    uint64_t start_ = 0;
+    std::size_t held_ = 0;
+};
+
 // Walks RIFF chunks from a position. Every size is checked against the file before it is used,
 // so a wild size ends the search instead of driving a read or an allocation.
 class ChunkWalker {
 public:
-    explicit ChunkWalker(ByteSource& source) : source_(source), fileSize_(source.size()) {}
+    explicit ChunkWalker(ByteSource& source) : headers_(source), fileSize_(source.size()) {}
 
     // Top-level search from the start of the file for a RIFF chunk of form type "WAVE".
     // On success the position is just after the form type and formEnd is the form's declared end.
@@ -35,8 +63,8 @@ public:
         char id[4];
         while (readHeader(pos_, id, chunk)) {
             if (std::memcmp(id, "RIFF", 4) == 0) {
-                uint8_t formType[4];
-                if (source_.readAt(chunk.dataStart, formType, 4) == 4 && std::memcmp(formType, "WAVE", 4) == 0) {
+                const uint8_t* formType = headers_.bytesAt(chunk.dataStart, 4);
+                if (formType && std::memcmp(formType, "WAVE", 4) == 0) {
                     formEnd_ = chunk.dataStart + chunk.size;
                     pos_ = chunk.dataStart + 4;
                     return true;
@@ -74,8 +102,10 @@ public:
 private:
     bool readHeader(uint64_t at, char id[4], Chunk& chunk)
     {
-        uint8_t header[8];
-        if (at > fileSize_ || fileSize_ - at < 8 || source_.readAt(at, header, 8) != 8)
+        if (at > fileSize_ || fileSize_ - at < 8)
+            return false;
+        const uint8_t* header = headers_.bytesAt(at, 8);
+        if (!header)
             return false;
         std::memcpy(id, header, 4);
         chunk.size = le32(header + 4);
@@ -85,7 +115,7 @@ private:
 
     void skip(const Chunk& chunk) { pos_ = chunk.dataStart + chunk.size + (chunk.size & 1u); }
 
-    ByteSource& source_;
+    HeaderReader headers_;
     uint64_t fileSize_;
     uint64_t pos_ = 0;
     uint64_t formEnd_ = 0;

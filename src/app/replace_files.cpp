@@ -1,0 +1,111 @@
+#include "app/replace_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+// Writes every byte and flushes it to the disk; 0 or the errno of the step that failed.
+int writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += std::size_t(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Creates a new temporary file beside the final name; -1 with errno on failure.
+int createTemporary(const std::string& folder, const std::string& name, std::string& temporary)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = pathInFolder(folder, "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+void removeAll(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        ::unlink(path.c_str());
+}
+
+} // namespace
+
+std::string pathInFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::string makeFolders(const std::string& folder)
+{
+    const auto fail = [&](int error) { return "cannot create folder " + folder + ": " + reason(error); };
+    if (folder.empty())
+        return fail(ENOENT);
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string prefix = folder.substr(0, end);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return fail(errno);
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return fail(errno);
+    if (!S_ISDIR(st.st_mode))
+        return fail(ENOTDIR);
+    return {};
+}
+
+std::string replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
+                                 const std::vector<std::string>& obsolete)
+{
+    std::vector<std::string> temporaries;
+    for (const OutputFile& file : files) {
+        const std::string final = pathInFolder(folder, file.name);
+        std::string temporary;
+        const int fd = createTemporary(folder, file.name, temporary);
+        if (fd < 0) {
+            const int error = errno;
+            removeAll(temporaries);
+            return "cannot write " + final + ": " + reason(error);
+        }
+        temporaries.push_back(temporary);
+        int error = writeAll(fd, file.bytes);
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0) {
+            removeAll(temporaries);
+            return "cannot write " + final + ": " + reason(error);
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(temporaries[i].c_str(), pathInFolder(folder, files[i].name).c_str()) != 0) {
+            const int error = errno;
+            removeAll({temporaries.begin() + long(i), temporaries.end()});
+            return "cannot write " + pathInFolder(folder, files[i].name) + ": " + reason(error);
+        }
+    }
+    for (const std::string& name : obsolete) {
+        const std::string path = pathInFolder(folder, name);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return "cannot remove " + path + ": " + reason(errno);
+    }
+    return {};
+}
