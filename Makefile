@@ -1,8 +1,9 @@
 # The commands a newcomer types. Each one installs what is missing first.
-.PHONY: all deps build run test test-asan bench fuzz soak install package samples clean
+.PHONY: all deps build run test test-asan bench fuzz fuzz-coverage soak install package samples clean
 
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
+FUZZ_TARGET ?=
 SOAK_ACTIONS ?= 1000000
 
 all: build
@@ -30,7 +31,10 @@ bench: build
 	QT_QPA_PLATFORM=offscreen ./build/default/bench/qelm_actions_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 fuzz: deps
-	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS)
+	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGET)
+
+fuzz-coverage: deps
+	bash fuzz/coverage.sh
 
 soak: build
 	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) QELM_RANDOM_SEED=$$(date +%s) \

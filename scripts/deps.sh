@@ -9,7 +9,7 @@ packages=(
   libfftw3-dev
   fonts-dejavu-core
   sox espeak-ng
-  clang libfuzzer-14-dev
+  clang libfuzzer-14-dev llvm-14
   desktop-file-utils dpkg-dev
   xvfb xdotool imagemagick
 )
