@@ -39,6 +39,31 @@ public:
         return buffer_.data() + (offset - start_);
     }
 
+    // Follows the chain of chunk headers from pos to the first whose id is wanted, among those that
+    // lie wholly before limit. On success pos is that header's offset.
+    bool findId(uint64_t& pos, uint64_t limit, const char* wanted)
+    {
+        while (pos <= limit && limit - pos >= 8) {
+            if (!bytesAt(pos, 8))
+                return false;
+            // Walk the headers that lie within the buffered block; this loop carries files of
+            // millions of empty chunks.
+            const uint64_t end = std::min(start_ + held_, limit);
+            uint64_t at = pos;
+            while (at + 8 <= end) {
+                const uint8_t* header = buffer_.data() + (at - start_);
+                if (std::memcmp(header, wanted, 4) == 0) {
+                    pos = at;
+                    return true;
+                }
+                const uint32_t size = le32(header + 4);
+                at += 8 + uint64_t(size) + (size & 1u);
+            }
+            pos = at;
+        }
+        return false;
+    }
+
 private:
     static constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -60,15 +85,12 @@ public:
     {
         pos_ = 0;
         Chunk chunk;
-        char id[4];
-        while (readHeader(pos_, id, chunk)) {
-            if (std::memcmp(id, "RIFF", 4) == 0) {
-                const uint8_t* formType = headers_.bytesAt(chunk.dataStart, 4);
-                if (formType && std::memcmp(formType, "WAVE", 4) == 0) {
-                    formEnd_ = chunk.dataStart + chunk.size;
-                    pos_ = chunk.dataStart + 4;
-                    return true;
-                }
+        while (headerOf("RIFF", fileSize_, chunk)) {
+            const uint8_t* formType = headers_.bytesAt(chunk.dataStart, 4);
+            if (formType && std::memcmp(formType, "WAVE", 4) == 0) {
+                formEnd_ = chunk.dataStart + chunk.size;
+                pos_ = chunk.dataStart + 4;
+                return true;
             }
             skip(chunk);
         }
@@ -79,15 +101,10 @@ public:
     // with their pad bytes. On success the position is at the chunk's data.
     bool findChunk(const char* wanted, Chunk& found)
     {
-        char id[4];
-        while (pos_ + 8 <= formEnd_ && readHeader(pos_, id, found)) {
-            if (std::memcmp(id, wanted, 4) == 0) {
-                pos_ = found.dataStart;
-                return true;
-            }
-            skip(found);
-        }
-        return false;
+        if (!headerOf(wanted, std::min(formEnd_, fileSize_), found))
+            return false;
+        pos_ = found.dataStart;
+        return true;
     }
 
     // Leaves a chunk: the position moves past its data and pad byte.
@@ -100,16 +117,13 @@ public:
     }
 
 private:
-    bool readHeader(uint64_t at, char id[4], Chunk& chunk)
+    // The next chunk of that id from the current position, wholly before limit.
+    bool headerOf(const char* wanted, uint64_t limit, Chunk& chunk)
     {
-        if (at > fileSize_ || fileSize_ - at < 8)
+        if (!headers_.findId(pos_, limit, wanted))
             return false;
-        const uint8_t* header = headers_.bytesAt(at, 8);
-        if (!header)
-            return false;
-        std::memcpy(id, header, 4);
-        chunk.size = le32(header + 4);
-        chunk.dataStart = at + 8;
+        chunk.size = le32(headers_.bytesAt(pos_, 8) + 4);
+        chunk.dataStart = pos_ + 8;
         return true;
     }
 
