@@ -11,7 +11,7 @@ packages=(
   sox espeak-ng
   clang libfuzzer-14-dev llvm-14
   desktop-file-utils dpkg-dev
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick openbox x11-utils
 )
 
 missing=()

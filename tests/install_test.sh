@@ -16,7 +16,11 @@ check_tree() { # root, label
   checks=$((checks + 1))
   "$root/bin/qelm" --version | grep -q '^qelm ' || fail "$what: the installed qelm does not run"
   checks=$((checks + 1))
-  desktop-file-validate "$root/share/applications/qelm.desktop" || fail "$what: desktop entry not valid"
+  # Hints count too: a second main category lists the program twice in menus.
+  validation=$(desktop-file-validate "$root/share/applications/qelm.desktop" 2>&1) && [ -z "$validation" ] ||
+    fail "$what: desktop entry not valid: $validation"
+  checks=$((checks + 1))
+  grep -qx 'StartupWMClass=Qelm' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry window class"
   checks=$((checks + 1))
   grep -q 'MimeType=audio/x-wav;audio/wav;' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry MIME types"
   checks=$((checks + 1))

@@ -82,6 +82,11 @@ check "two files" $? 2
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$qelm" > /dev/null 2> "$work/stderr"
 check "no display" $? 1
 grep -q -- '--batch' "$work/stderr" || { echo "FAIL: no-display message"; failures=$((failures + 1)); }
+# A display that cannot be reached: the same kind of line, no abort.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4242 "$qelm" "$samples/speech.wav" > /dev/null 2> "$work/stderr"
+check "unreachable display" $? 1
+[ "$(cat "$work/stderr")" = "qelm: cannot open the window on display :4242; use --batch SCRIPT to work without one" ] ||
+  { echo "FAIL: unreachable-display message: $(cat "$work/stderr")"; failures=$((failures + 1)); }
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -42,5 +42,6 @@ void setUpApplication()
     WSDappDev::setInitHandler(_mouse_init_);
     WSGIappLocaleSet()->setDefaultEncoding(21);
     WSGIappDev()->setInstanceName("ZirevOduvad");
+    WSGIappDev()->setDisplayName("Qelm");
     WSDappDev::setInitHandler(_create_win_newwin000);
 }

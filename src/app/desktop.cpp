@@ -106,17 +106,15 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
-            if (droppedFile(drag->mimeData()).isEmpty())
+            if (droppedFile(drag->mimeData()).isEmpty() || !takeAsCopy(drag))
                 return false;
-            drag->acceptProposedAction();
             return true;
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const QString path = droppedFile(drop->mimeData());
-            if (path.isEmpty())
+            if (path.isEmpty() || !takeAsCopy(drop))
                 return false;
-            drop->acceptProposedAction();
             openAsIfChosen(QFile::encodeName(path).toStdString());
             return true;
         }
@@ -135,6 +133,20 @@ protected:
     }
 
 private:
+    // A dropped file is only read: the drop is taken as a copy (or a link), never as a move, which
+    // would let the drag's source delete the user's file. False when the source offers neither.
+    static bool takeAsCopy(QDropEvent* drop)
+    {
+        for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+            if (drop->possibleActions() & action) {
+                drop->setDropAction(action);
+                drop->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The one local file being dropped, or nothing.
     static QString droppedFile(const QMimeData* data)
     {
@@ -154,6 +166,12 @@ void installDesktopIntegration()
     window->installEventFilter(filter);
     for (WSCvdrawingArea* area : {newvdra_001, newvdra_002, newvdra_000, newvdra_003})
         area->qwidget()->installEventFilter(filter);
+
+    // The keyboard follows the layout: the file, the position, the two sizes, then the steps.
+    QWidget* const tabOrder[] = {newvbtn_000->qwidget(), newvsli_000->qwidget(), newcomb_000->qwidget(),
+                                 newcomb_001->qwidget(), newvbtn_001->qwidget(), newvbtn_002->qwidget()};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     const auto press = [](WSCbase* button) { return [button] { button->execProcedure(WSEV_ACTIVATE); }; };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), window), &QShortcut::activated, press(newvbtn_000));

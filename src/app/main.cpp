@@ -26,6 +26,23 @@ void keepLibraryNotesOffStderr(QtMsgType type, const QMessageLogContext&, const 
         std::cerr << "qelm: " << message.toLocal8Bit().constData() << '\n';
 }
 
+// Qt ends the process when it cannot reach the display; say it as the program does, and exit.
+void reportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtFatalMsg)
+        return;
+    if (!message.contains(QStringLiteral("display")) && !message.contains(QStringLiteral("platform plugin"))) {
+        std::cerr << "qelm: " << message.toLocal8Bit().constData() << '\n';
+        std::abort();
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    const std::string display = x11 && *x11 ? x11 : wayland && *wayland ? wayland : "";
+    std::cerr << "qelm: cannot open the window on display " << (display.empty() ? "(none)" : display)
+              << "; use --batch SCRIPT to work without one\n";
+    std::_Exit(1);
+}
+
 int runBatch(const std::string& script, int& argc, char** argv)
 {
     int fd = 0;
@@ -75,7 +92,9 @@ int main(int argc, char** argv)
         return 1;
     }
     setUpApplication();
+    const QtMessageHandler previous = qInstallMessageHandler(reportUnreachableDisplay);
     WSGFstartApplication(argc, argv);
+    qInstallMessageHandler(previous);
     installDesktopIntegration();
     if (!line.file.empty())
         openAsIfChosen(line.file);

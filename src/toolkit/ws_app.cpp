@@ -121,7 +121,8 @@ void WSGFstartApplication(int& argc, char** argv)
     if (application())
         return;
     application() = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(WSGIappDev()->getInstanceName()));
+    if (*WSGIappDev()->getDisplayName())
+        QApplication::setApplicationName(QString::fromUtf8(WSGIappDev()->getDisplayName()));
     QApplication::setFont(sansFont(12));
     for (WSDinitHandler handler : handlers())
         handler();

@@ -16,9 +16,13 @@ public:
     static const std::vector<WSDinitHandler>& initHandlers();
     void setInstanceName(const char* name) { instanceName_ = name ? name : ""; }
     const char* getInstanceName() const { return instanceName_.c_str(); }
+    // The name people see: message box titles, and the window class that docks group windows by.
+    void setDisplayName(const char* name) { displayName_ = name ? name : ""; }
+    const char* getDisplayName() const { return displayName_.c_str(); }
 
 private:
     std::string instanceName_;
+    std::string displayName_;
 };
 
 WSDappDev* WSGIappDev();

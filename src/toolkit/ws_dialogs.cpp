@@ -1,11 +1,13 @@
 #include "toolkit/ws_dialogs.h"
 
 #include "toolkit/ws_qt.h"
+#include "toolkit/ws_widgets.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <utility>
 
@@ -42,12 +44,29 @@ std::optional<std::string> askPerson(const WSCfileSelect& dialog)
     return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
 }
 
+// A message box sizes itself as it is shown, and that resize would make Qt place it by its client
+// area; placing its frame again after the resize, before the window is mapped, keeps it where it
+// was asked to be.
+class PlacedMessageBox : public QMessageBox {
+public:
+    PlacedMessageBox(QWidget* parent, QPoint place) : QMessageBox(parent), place_(place) { move(place); }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        windowHandle()->setFramePosition(place_);
+    }
+
+private:
+    QPoint place_;
+};
+
 void showPerson(const WSCmessageDialog& dialog)
 {
-    QMessageBox box(QApplication::activeWindow());
+    PlacedMessageBox box(QApplication::activeWindow(), placeOf(dialog));
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(toQString(dialog.getProperty(WSNlabelString).getString()));
-    box.move(placeOf(dialog));
     box.exec();
 }
 
@@ -55,6 +74,7 @@ void showPerson(const WSCmessageDialog& dialog)
 
 int WSCfileSelect::popup()
 {
+    WSGFendSliderDrags();
     const std::optional<std::string> path = fileSelectAnswer() ? fileSelectAnswer()(*this) : askPerson(*this);
     if (!path)
         return 0;
@@ -66,6 +86,7 @@ int WSCfileSelect::popup()
 
 int WSCmessageDialog::popup()
 {
+    WSGFendSliderDrags();
     if (messageAnswer())
         messageAnswer()(*this);
     else

@@ -1,4 +1,6 @@
-// The application's file selection and message dialogs. Both are modal and placed at WSNx, WSNy.
+// The application's file selection and message dialogs. Both are modal and placed at WSNx, WSNy;
+// a slider drag in progress finishes before either opens. Message boxes carry the application's
+// display name as their title.
 // Who answers them can be replaced, so that scripts and tests answer without a person.
 #pragma once
 

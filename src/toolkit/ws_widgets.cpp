@@ -3,6 +3,7 @@
 #include "toolkit/ws_qt.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -38,6 +39,22 @@ int toInt(long value)
 
 // Main window
 
+class WSCmainWindow::Frame : public QWidget {
+public:
+    Frame(WSCmainWindow* window, QWidget* parent) : QWidget(parent), window_(window) {}
+
+protected:
+    void moveEvent(QMoveEvent*) override
+    {
+        // A top-level widget's pos() is its frame's top-left corner on the screen.
+        window_->storeProperty(WSNx, std::to_string(pos().x()));
+        window_->storeProperty(WSNy, std::to_string(pos().y()));
+    }
+
+private:
+    WSCmainWindow* window_;
+};
+
 WSCmainWindow::WSCmainWindow(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
 {
     defaultWidth_ = 400;
@@ -48,7 +65,7 @@ void* WSCmainWindow::cast(const char* className) { return castAs<WSCmainWindow, 
 
 void WSCmainWindow::initialize()
 {
-    adopt(new QWidget(parentWidget(getParent())));
+    adopt(new Frame(this, parentWidget(getParent())));
     widget_->setObjectName(getInstanceName());
 }
 
@@ -92,9 +109,41 @@ void WSCvbtn::propertyChanged(const std::string& name)
 
 void* WSCvlabel::cast(const char* className) { return castAs<WSCvlabel, WSCbase>(this, className); }
 
+namespace {
+
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setWholeText(const QString& text)
+    {
+        whole_ = text;
+        showFitting();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        showFitting();
+    }
+
+private:
+    void showFitting()
+    {
+        const QString shown = fontMetrics().elidedText(whole_, Qt::ElideMiddle, contentsRect().width());
+        setText(shown);
+        setToolTip(shown == whole_ ? QString() : whole_);
+    }
+
+    QString whole_;
+};
+
+} // namespace
+
 void WSCvlabel::initialize()
 {
-    auto* label = new QLabel(parentWidget(getParent()));
+    auto* label = new ElidingLabel(parentWidget(getParent()));
     label->setObjectName(getInstanceName());
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     adopt(label);
@@ -104,12 +153,37 @@ void WSCvlabel::initialize()
 void WSCvlabel::propertyChanged(const std::string& name)
 {
     if (name == WSNlabelString && widget_)
-        static_cast<QLabel*>(widget_)->setText(toQString(getProperty(WSNlabelString).getString()));
+        static_cast<ElidingLabel*>(widget_)->setWholeText(toQString(getProperty(WSNlabelString).getString()));
     else
         WSCbase::propertyChanged(name);
 }
 
 // Slider
+
+class WSCvslider::DragEnd : public QObject {
+public:
+    explicit DragEnd(WSCvslider* slider) : slider_(slider) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusOut:
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+        case QEvent::WindowStateChange:
+        case QEvent::WindowBlocked:
+            slider_->endDrag();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    WSCvslider* slider_;
+};
 
 WSCvslider::WSCvslider(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
 {
@@ -136,8 +210,26 @@ void WSCvslider::initialize()
     });
     QObject::connect(slider, &QSlider::sliderReleased, [this] { execProcedure(WSEV_ACTIVATE); });
     adopt(slider);
+    auto* dragEnd = new DragEnd(this);
+    dragEnd->setParent(slider);
+    slider->installEventFilter(dragEnd);
+    slider->window()->installEventFilter(dragEnd);
     placeWidget();
     showRange();
+}
+
+void WSCvslider::endDrag()
+{
+    auto* slider = static_cast<QSlider*>(widget_);
+    if (slider && slider->isSliderDown())
+        slider->setSliderDown(false); // emits sliderReleased: the activation runs
+}
+
+void WSGFendSliderDrags()
+{
+    for (WSCbase* object : WSGIappObjectList()->all())
+        if (WSCvslider* slider = WSGFcast<WSCvslider>(object))
+            slider->endDrag();
 }
 
 void WSCvslider::userMoveTo(long p, bool finished)
@@ -201,11 +293,30 @@ WSCcomboBox::WSCcomboBox(WSCbase* parent, const char* instanceName) : WSCbase(pa
 
 void* WSCcomboBox::cast(const char* className) { return castAs<WSCcomboBox, WSCbase>(this, className); }
 
+namespace {
+
+class FocusedWheelOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
+            return false;
+        return true;
+    }
+};
+
+} // namespace
+
 void WSCcomboBox::initialize()
 {
     auto* combo = new QComboBox(parentWidget(getParent()));
     combo->setObjectName(getInstanceName());
     combo->setEditable(false);
+    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->installEventFilter(new FocusedWheelOnly(combo));
     QObject::connect(combo, &QComboBox::activated, [this, combo](int index) {
         userChoose(combo->itemText(index).toStdString());
     });

@@ -15,6 +15,10 @@ public:
 
 protected:
     void propertyChanged(const std::string& name) override;
+
+private:
+    // WSNx and WSNy follow the window wherever it is moved: its frame's top-left on the screen.
+    class Frame;
 };
 
 class WSCvbtn : public WSCbase {
@@ -29,6 +33,8 @@ protected:
     void propertyChanged(const std::string& name) override;
 };
 
+// A label; a text too long for its width is shown elided in the middle, with the whole text as
+// its tooltip. WSNlabelString always holds the whole text.
 class WSCvlabel : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCvlabel";
@@ -42,7 +48,9 @@ protected:
 };
 
 // A horizontal slider. The user's moves fire trigger 3 on every value change and trigger 2 when the
-// move is finished (released after a drag, a click in the groove, a key press).
+// move is finished (released after a drag, a click in the groove, a key press). A drag that ends
+// without a release (the slider loses the focus, its window is hidden or deactivated, a dialog
+// opens) finishes as a release would.
 class WSCvslider : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCvslider";
@@ -54,16 +62,23 @@ public:
     // What a user's move does: the value goes to p within [minimum, maximum] (nowhere when the
     // range is empty), then trigger 3; finished moves also fire trigger 2.
     void userMoveTo(long p, bool finished);
+    // Finishes a drag in progress, as letting go would; nothing when there is none.
+    void endDrag();
 
 protected:
     void propertyChanged(const std::string& name) override;
 
 private:
+    class DragEnd;
     void showRange();
 };
 
+// Finishes every slider's drag; the dialogs do this before they take the user's attention.
+void WSGFendSliderDrags();
+
 // A non-editable combo box; its items come from WSNmenuItems ("a,b,c") and it shows WSNlabelString.
-// Choosing an item makes it the label, then fires trigger 2.
+// Choosing an item makes it the label, then fires trigger 2. The wheel chooses only while the box
+// has the keyboard focus, so a wheel turned over it on the way elsewhere changes nothing.
 class WSCcomboBox : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCcomboBox";
