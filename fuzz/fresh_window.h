@@ -12,6 +12,8 @@
 inline void startApplicationOffscreen(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // "play" lines find no sound server, never the user's.
+    setenv("PULSE_SERVER", "unix:/nonexistent/qelm-fuzz-has-no-sound-server", 1);
     setUpApplication();
     WSGFstartApplication(*argc, *argv);
     // libFuzzer leaves with exit(0) only when all went well (failures use _Exit). By then Qt's own

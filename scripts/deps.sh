@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make
-  qt6-base-dev
+  qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   fonts-dejavu-core
-  sox espeak-ng
+  sox espeak-ng pulseaudio pulseaudio-utils
   clang libfuzzer-14-dev llvm-14
   desktop-file-utils dpkg-dev
   xvfb xdotool imagemagick openbox x11-utils

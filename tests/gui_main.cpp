@@ -9,6 +9,8 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No sound server for these tests (the sound tests bring a private one): never the user's.
+    setenv("PULSE_SERVER", "unix:/nonexistent/qelm-tests-have-no-sound-server", 1);
     ::testing::InitGoogleTest(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);

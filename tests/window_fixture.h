@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/batch.h"
+#include "app/listen.h"
 #include "app/newwin000.h"
 #include "app/script_reader.h"
 #include "state/analysis_state.h"
@@ -44,6 +45,7 @@ protected:
         resetAnalysisState();
         WSGFsetDialogAnswers(nullptr, nullptr);
         _create_win_newwin000();
+        installListening();
         dir_ = std::filesystem::temp_directory_path() /
                ("qelm-gui-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
@@ -51,6 +53,7 @@ protected:
 
     void TearDown() override
     {
+        stopPlaying();
         WSGFsetDialogAnswers(nullptr, nullptr);
         std::filesystem::remove_all(dir_);
     }

@@ -1,6 +1,8 @@
 #include "app/batch.h"
 
+#include "app/listen.h"
 #include "app/script_reader.h"
+#include "audio/sound_output.h"
 #include "app/snapshot.h"
 #include "toolkit/ws.h"
 
@@ -92,7 +94,7 @@ public:
     std::optional<Failure> perform(const std::string& action, const std::string& argument)
     {
         const bool needsArgument = action == "open" || action == "segment" || action == "frame" ||
-                                   action == "drag" || action == "snapshot";
+                                   action == "drag" || action == "snapshot" || action == "play";
         const bool takesNone = action == "cancel" || action == "release" || action == "back" || action == "forw";
         if (!needsArgument && !takesNone)
             return Failure{2, "unknown action '" + escapeControls(action) + "'"};
@@ -117,6 +119,18 @@ public:
         } else if (action == "release") {
             if (WSCvslider* slider = widget<WSCvslider>("newvsli_000"))
                 slider->execProcedure(WSEV_ACTIVATE);
+        } else if (action == "play") {
+            if (argument != "segment" && argument != "whole")
+                return Failure{2, "'" + escapeControls(argument) + "' is not 'segment' or 'whole'"};
+            switch (startPlaying(argument == "whole" ? PlayWhat::Whole : PlayWhat::Segment)) {
+            case PlayResult::NoOutput:
+                return Failure{2, "no audio output is available"};
+            case PlayResult::Playing:
+                sound::waitUntilPlayed();
+                break;
+            case PlayResult::NothingToPlay:
+                break;
+            }
         } else if (action == "back") {
             press("newvbtn_001");
         } else if (action == "forw") {

@@ -4,6 +4,8 @@
 //   segment TEXT   choose TEXT in the segment-size selector  frame TEXT   ... in the frame-length selector
 //   drag P         move the slider to P                      release      let go of the slider
 //   back, forw     press the button                          snapshot DIR write the views and state into DIR
+//   play segment   play what the segment view shows          play whole   play all of the recording
+//                  (each returns when the sound has been played)
 //
 // Lines end with LF, CRLF or CR. Blank lines and lines starting with '#' are skipped. Each message dialog prints
 // "message (X,Y): TEXT" on out.

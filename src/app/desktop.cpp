@@ -1,5 +1,6 @@
 #include "app/desktop.h"
 
+#include "app/listen.h"
 #include "app/newwin000.h"
 #include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
@@ -176,6 +177,12 @@ void installDesktopIntegration()
     const auto press = [](WSCbase* button) { return [button] { button->execProcedure(WSEV_ACTIVATE); }; };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), window), &QShortcut::activated, press(newvbtn_000));
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window), &QShortcut::activated, [] { QApplication::quit(); });
+    // Space plays whatever has the focus, as in audio editors; Enter and Return press a button.
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Space), window), &QShortcut::activated,
+                     [] { playOrStopFromKey(PlayWhat::Segment); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space), window), &QShortcut::activated,
+                     [] { playOrStopFromKey(PlayWhat::Whole); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, stopPlaying);
     // Left and Right step the position; when the slider has the focus, they move it as its own keys do.
     const auto step = [](WSCbase* button, QAbstractSlider::SliderAction sliderAction) {
         return [button, sliderAction] {

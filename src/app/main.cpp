@@ -2,6 +2,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/desktop.h"
+#include "app/listen.h"
 #include "app/newwin000.h"
 #include "app/script_reader.h"
 #include "toolkit/ws.h"
@@ -58,6 +59,7 @@ int runBatch(const std::string& script, int& argc, char** argv)
     qInstallMessageHandler(keepLibraryNotesOffStderr);
     setUpApplication();
     WSGFstartApplication(argc, argv);
+    installListening();
     FdScriptInput input(fd);
     const int status = runBatchScript(script, input, std::cout, std::cerr);
     WSGFendApplication();
@@ -95,6 +97,7 @@ int main(int argc, char** argv)
     const QtMessageHandler previous = qInstallMessageHandler(reportUnreachableDisplay);
     WSGFstartApplication(argc, argv);
     qInstallMessageHandler(previous);
+    installListening();
     installDesktopIntegration();
     if (!line.file.empty())
         openAsIfChosen(line.file);

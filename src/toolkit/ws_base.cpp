@@ -122,12 +122,29 @@ void WSCbase::addProcedure(WSCprocedure* procedure)
     procedures_.emplace_back(procedure);
 }
 
+namespace {
+
+std::function<void(WSCbase*, int)>& procedureObserver()
+{
+    static std::function<void(WSCbase*, int)> observer;
+    return observer;
+}
+
+} // namespace
+
+void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer)
+{
+    procedureObserver() = std::move(observer);
+}
+
 void WSCbase::execProcedure(int trigger)
 {
     // A procedure may bind further ones; index so that growing the list is safe.
     for (std::size_t i = 0; i < procedures_.size(); ++i)
         if (procedures_[i]->getTrigger() == trigger)
             procedures_[i]->run(this);
+    if (procedureObserver())
+        procedureObserver()(this, trigger);
 }
 
 void WSCbase::setVisible(bool visible)

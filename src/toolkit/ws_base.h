@@ -4,6 +4,7 @@
 
 #include "toolkit/ws_device.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -183,3 +184,6 @@ private:
 };
 
 WSCobjectList* WSGIappObjectList();
+
+// Told after every execProcedure (widget, trigger), once its procedures have run; empty for none.
+void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -85,6 +86,28 @@ void WSCmainWindow::propertyChanged(const std::string& name)
 
 // Button
 
+namespace {
+
+// Enter and Return press a focused button (Space may be the application's own key).
+class ReturnPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+};
+
+} // namespace
+
 void* WSCvbtn::cast(const char* className) { return castAs<WSCvbtn, WSCbase>(this, className); }
 
 void WSCvbtn::initialize()
@@ -93,6 +116,7 @@ void WSCvbtn::initialize()
     button->setObjectName(getInstanceName());
     button->setFocusPolicy(Qt::TabFocus);
     QObject::connect(button, &QPushButton::clicked, [this] { execProcedure(WSEV_ACTIVATE); });
+    button->installEventFilter(new ReturnPresses(button));
     adopt(button);
     placeWidget();
 }
@@ -393,6 +417,15 @@ protected:
         painter.fillRect(rect(), Qt::lightGray);
         const QImage image(dev->pixels(), dev->width(), dev->height(), dev->width() * 3, QImage::Format_RGB888);
         painter.drawImage(0, 0, image);
+        const ScreenMarks& marks = area_->marks_;
+        if (marks.bandFrom >= 0 && marks.bandTo >= marks.bandFrom) {
+            const QRect band(int(marks.bandFrom), 0, int(marks.bandTo - marks.bandFrom + 1), height());
+            painter.fillRect(band, QColor(60, 120, 220, 45));
+            painter.setPen(QColor(60, 120, 220, 170));
+            painter.drawRect(band.adjusted(0, 0, -1, -1));
+        }
+        if (marks.cursor >= 0)
+            painter.fillRect(QRect(int(marks.cursor), 0, 1, height()), QColor(220, 30, 30));
     }
 
 private:
@@ -418,6 +451,15 @@ void WSCvdrawingArea::initialize()
         if (widget_ && !painting_)
             widget_->update();
     });
+}
+
+void WSCvdrawingArea::setScreenMarks(const ScreenMarks& marks)
+{
+    if (marks == marks_)
+        return;
+    marks_ = marks;
+    if (widget_)
+        widget_->update();
 }
 
 WSDdev* WSCvdrawingArea::getdev()

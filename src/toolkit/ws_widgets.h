@@ -21,6 +21,7 @@ private:
     class Frame;
 };
 
+// A push button; Enter and Return press it when it has the focus.
 class WSCvbtn : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCvbtn";
@@ -109,10 +110,22 @@ public:
     void initialize() override;
     WSDdev* getdev() override;
 
+    // Marks painted over the picture on the screen only, in the area's pixels: a light band over
+    // the columns bandFrom..bandTo and a one-pixel cursor column. The window device and what is
+    // drawn into it are untouched. The area is repainted when the marks change.
+    struct ScreenMarks {
+        long bandFrom = -1, bandTo = -1; // no band while bandFrom < 0
+        long cursor = -1;                // no cursor while < 0
+        bool operator==(const ScreenMarks&) const = default;
+    };
+    void setScreenMarks(const ScreenMarks& marks);
+    const ScreenMarks& screenMarks() const { return marks_; }
+
 private:
     class Surface;
     friend class Surface;
     std::unique_ptr<WSDwindowDev> windowDev_;
     bool initialized_ = false;
     bool painting_ = false;
+    ScreenMarks marks_;
 };

@@ -1,0 +1,128 @@
+#include "app/listen.h"
+
+#include "app/newwin000.h"
+#include "audio/sound_output.h"
+#include "draw/cmnDraw.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+struct Played {
+    WSCvdrawingArea* view = nullptr; // where the cursor runs
+    long count = 0;
+};
+
+Played played;
+const int16_t* recordingSeen = nullptr;
+
+// Column of sample k of count samples, as the wave views draw it.
+long columnOf(WSCbase* area, long k, long count)
+{
+    const PlotFrame f = plotFrameOf(area);
+    return long(double(f.mx) + double(k) / (double(count) / double(f.W - 2 * f.mx)));
+}
+
+long sliderPosition()
+{
+    long p = 0;
+    std::sscanf(newvsli_000->getProperty(WSNvalue).getString(), "%ld", &p);
+    return p;
+}
+
+void refreshScreenMarks()
+{
+    if (!newvdra_001 || !newvdra_002)
+        return;
+    WSCvdrawingArea::ScreenMarks whole, segment;
+    if (siii && seliii && maxsize > 0) {
+        const long p = sliderPosition();
+        whole.bandFrom = columnOf(newvdra_001, p, maxsize);
+        whole.bandTo = columnOf(newvdra_001, p + selsize, maxsize);
+    }
+    if (sound::playing() && played.view && played.count > 0) {
+        WSCvdrawingArea::ScreenMarks& marks = played.view == newvdra_001 ? whole : segment;
+        marks.cursor = columnOf(played.view, sound::sampleHeard(), played.count);
+    }
+    newvdra_001->setScreenMarks(whole);
+    newvdra_002->setScreenMarks(segment);
+}
+
+// The cursor follows the sound 40 times a second.
+QTimer& cursorTimer()
+{
+    static QTimer* timer = [] {
+        auto* t = new QTimer;
+        t->setInterval(25);
+        QObject::connect(t, &QTimer::timeout, refreshScreenMarks);
+        return t;
+    }();
+    return *timer;
+}
+
+void whenProcedureRan(WSCbase* widget, int trigger)
+{
+    if (trigger == WSEV_ACTIVATE && (widget == newcomb_000 || widget == newcomb_001))
+        stopPlaying();
+    if (trigger == WSEV_ACTIVATE && widget == newvbtn_000 && siii != recordingSeen)
+        stopPlaying();
+    recordingSeen = siii;
+    if (trigger != WSEV_EXPOSE || widget == newvsli_000)
+        refreshScreenMarks();
+}
+
+} // namespace
+
+PlayResult startPlaying(PlayWhat what)
+{
+    const int16_t* samples = what == PlayWhat::Whole ? siii : seliii;
+    const long count = what == PlayWhat::Whole ? maxsize : (seliii ? selsize : 0);
+    if (!samples || count <= 0)
+        return PlayResult::NothingToPlay;
+    if (!sound::play(samples, count))
+        return PlayResult::NoOutput;
+    played = {what == PlayWhat::Whole ? newvdra_001 : newvdra_002, count};
+    cursorTimer().start();
+    refreshScreenMarks();
+    return PlayResult::Playing;
+}
+
+void stopPlaying() { sound::stop(); }
+
+bool isPlaying() { return sound::playing(); }
+
+void playOrStopFromKey(PlayWhat what)
+{
+    if (isPlaying()) {
+        stopPlaying();
+        return;
+    }
+    if (startPlaying(what) != PlayResult::NoOutput)
+        return;
+    WSCmessageDialog* dialog = WSGIappMessageDialog();
+    const auto at = [](const char* property) {
+        long value = 0;
+        std::sscanf(newwin000->getProperty(property).getString(), "%ld", &value);
+        return std::to_string(value + 20);
+    };
+    dialog->setPropertyV(WSNx, at(WSNx).c_str());
+    dialog->setPropertyV(WSNy, at(WSNy).c_str());
+    dialog->setPropertyV(WSNlabelString, "No audio output is available");
+    dialog->popup();
+}
+
+void installListening()
+{
+    recordingSeen = siii;
+    sound::setEndCallback([] {
+        cursorTimer().stop();
+        played = {};
+        refreshScreenMarks();
+    });
+    WSGFsetProcedureObserver(whenProcedureRan);
+    refreshScreenMarks();
+}

@@ -1,0 +1,21 @@
+// Listening: the segment or the whole recording played through the sound unit, a play cursor over
+// the view being played, and a band on the whole-wave view where the segment lies. Cursor and
+// band are drawn on the screen only; the views' devices never see them.
+#pragma once
+
+enum class PlayWhat { Segment, Whole };
+enum class PlayResult { Playing, NothingToPlay, NoOutput };
+
+// Plays from the beginning of what is asked for (the segment the segment view shows, or all of
+// the recording), stopping whatever plays. Nothing to play: no recording, or no segment.
+PlayResult startPlaying(PlayWhat what);
+void stopPlaying();
+bool isPlaying();
+
+// What the keys do: Space (segment) and Shift+Space (whole) play, or stop what plays; with no
+// audio output the message dialog says so, placed like the refusal messages.
+void playOrStopFromKey(PlayWhat what);
+
+// Keeps the band and the cursor up to date and stops playback when a file is loaded or a
+// selector item chosen. Once per built main window.
+void installListening();

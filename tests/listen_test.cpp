@@ -1,0 +1,148 @@
+// Listening, on the offscreen platform and without a sound server: the segment's band and the
+// play cursor are drawn on the screen only, the keys, and the message when there is no output.
+// Playback through a real server is tested in sound/listen_test.sh.
+#include "app/desktop.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+class ListenTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        installDesktopIntegration();
+        QApplication::setActiveWindow(newwin000->qwidget());
+    }
+
+    // Message dialogs are answered here, their texts collected (a batch run puts its own answers
+    // in place while it runs, and takes them away after).
+    void collectMessages()
+    {
+        WSGFsetDialogAnswers(nullptr, [this](const WSCmessageDialog& d) {
+            messages_ += std::string(d.getProperty(WSNx).getString()) + "," + d.getProperty(WSNy).getString() + ": " +
+                         d.getProperty(WSNlabelString).getString() + "\n";
+        });
+    }
+
+    std::string loadTone()
+    {
+        std::vector<int16_t> s(22050);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = int16_t(8000 * std::sin(0.05 * double(i)));
+        return wavFile("tone.wav", s);
+    }
+
+    std::string messages_;
+};
+
+// The view as the screen shows it, as RGB888 like its device.
+QImage onScreen(WSCvdrawingArea* area)
+{
+    return area->qwidget()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+QImage device(const WSDdev* dev)
+{
+    return QImage(dev->pixels(), dev->width(), dev->height(), dev->width() * 3, QImage::Format_RGB888).copy();
+}
+
+// Columns where the screen differs from the device.
+std::vector<int> markedColumns(WSCvdrawingArea* area, const WSDdev* dev)
+{
+    const QImage screen = onScreen(area), picture = device(dev);
+    std::vector<int> columns;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (screen.pixel(x, y) != picture.pixel(x, y)) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+TEST_F(ListenTest, TheSegmentsBandFollowsTheSliderOnTheScreenOnly)
+{
+    run("open " + loadTone() + "\n");
+    const std::vector<uint8_t> wholeBefore = pixels(mdev);
+    // Position 0, 1024 samples of 22050 over the plot's 612 columns from x = 19.
+    std::vector<int> band = markedColumns(newvdra_001, mdev);
+    ASSERT_FALSE(band.empty());
+    EXPECT_EQ(band.front(), 19);
+    EXPECT_EQ(band.back(), 19 + int(1024 * 612.0 / 22050));
+    run("drag 11025\n"); // while dragging
+    band = markedColumns(newvdra_001, mdev);
+    EXPECT_EQ(band.front(), 19 + int(11025 * 612.0 / 22050));
+    EXPECT_EQ(band.back(), 19 + int((11025 + 1024) * 612.0 / 22050));
+    run("release\nforw\nforw\n");
+    EXPECT_EQ(markedColumns(newvdra_001, mdev).front(), 19 + int(11027 * 612.0 / 22050));
+    EXPECT_EQ(pixels(mdev), wholeBefore);                      // the device never sees the band
+    EXPECT_TRUE(markedColumns(newvdra_002, mdev2).empty());    // no cursor without playback
+
+    // No segment, no band: a recording shorter than the new segment size.
+    run("open " + wavFile("short.wav", std::vector<int16_t>(3000, 100)) + "\nsegment 4096\n");
+    EXPECT_TRUE(markedColumns(newvdra_001, mdev).empty());
+}
+
+TEST_F(ListenTest, TheCursorIsDrawnOverTheScreenPictureOnly)
+{
+    run("open " + loadTone() + "\n");
+    const std::vector<uint8_t> segmentBefore = pixels(mdev2);
+    newvdra_002->setScreenMarks({-1, -1, 200});
+    const QImage screen = onScreen(newvdra_002);
+    EXPECT_EQ(markedColumns(newvdra_002, mdev2), std::vector<int>{200});
+    EXPECT_EQ(QColor(screen.pixel(200, 50)), QColor(220, 30, 30));
+    EXPECT_EQ(pixels(mdev2), segmentBefore);
+    run("snapshot " + (dir_ / "s").string() + "\n");
+    EXPECT_EQ(QImage(QString::fromStdString((dir_ / "s" / "segment.png").string())).convertToFormat(QImage::Format_RGB888),
+              device(mdev2));
+}
+
+TEST_F(ListenTest, SpaceWithNothingToPlayChangesNothing)
+{
+    collectMessages();
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(messages_, "");
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(run("play segment\nplay whole\n"), "");
+}
+
+TEST_F(ListenTest, WithoutASoundServerTheMessageSaysSo)
+{
+    run("open " + loadTone() + "\n");
+    newwin000->qwidget()->move(300, 200);
+    QApplication::processEvents();
+    collectMessages();
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
+    EXPECT_EQ(messages_, "320,220: No audio output is available\n");
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(label("newvlab_013"), "0"); // nothing else changed
+    const BatchResult result = batch("play whole\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "qelm: test:1: no audio output is available\n");
+    EXPECT_EQ(batch("play loud\n").err, "qelm: test:1: 'loud' is not 'segment' or 'whole'\n");
+}
+
+TEST_F(ListenTest, EnterAndReturnPressAFocusedButtonSpaceDoesNot)
+{
+    run("open " + loadTone() + "\ndrag 100\nrelease\n");
+    QWidget* forw = newvbtn_002->qwidget();
+    forw->setFocus();
+    QTest::keyClick(forw, Qt::Key_Return);
+    EXPECT_EQ(label("newvlab_013"), "101");
+    QTest::keyClick(forw, Qt::Key_Enter);
+    EXPECT_EQ(label("newvlab_013"), "102");
+    collectMessages();
+    QTest::keyClick(forw, Qt::Key_Space); // plays (here: says there is no output) instead
+    EXPECT_EQ(label("newvlab_013"), "102");
+    EXPECT_EQ(messages_, "120,120: No audio output is available\n");
+}
+
+} // namespace
