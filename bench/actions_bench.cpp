@@ -2,11 +2,17 @@
 // devices, at segment 4096 with frame 128 and with frame 32; then whole-process figures of the
 // qelm program itself: start-up to a painted window, and opening a sample and writing a snapshot.
 #include "app/app_setup.h"
+#include "app/desktop.h"
+#include "app/listen.h"
 #include "app/newwin000.h"
+#include "audio/sound_output.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -106,6 +112,42 @@ ACTION(BM_Release);
 ACTION(BM_Back);
 ACTION(BM_Forw);
 
+// Space pressed, to the sink taking the first samples (through the sound server of PULSE_SERVER;
+// make bench starts a private one).
+void BM_SpaceToFirstSamples(benchmark::State& state)
+{
+    prepare(state);
+    QWidget* window = newwin000->qwidget();
+    QApplication::setActiveWindow(window);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(window, Qt::Key_Space);
+        if (!isPlaying()) {
+            state.SkipWithError("no audio output");
+            break;
+        }
+        while (sound::startLatencyMicros() < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        stopPlaying();
+    }
+}
+BENCHMARK(BM_SpaceToFirstSamples)->ArgName("frame")->Arg(128)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// One update of the play cursor as the screen sees it: the mark moved and the view repainted.
+void BM_CursorUpdate(benchmark::State& state)
+{
+    prepare(state);
+    long column = 19;
+    for (auto _ : state) {
+        newvdra_002->setScreenMarks({-1, -1, column});
+        newvdra_002->qwidget()->repaint();
+        column = column == 630 ? 19 : column + 1;
+    }
+    newvdra_002->setScreenMarks({});
+}
+BENCHMARK(BM_CursorUpdate)->ArgName("frame")->Arg(128)->Unit(benchmark::kMicrosecond);
+
 struct ProcessRun {
     double milliseconds;
     long peakKilobytes;
@@ -155,6 +197,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);
+    installListening();
+    installDesktopIntegration();
     benchmark::RunSpecifiedBenchmarks();
 
     const std::string folder = std::filesystem::temp_directory_path() / ("qelm-bench-snapshot-" + std::to_string(getpid()));

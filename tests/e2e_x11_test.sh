@@ -2,12 +2,18 @@
 # As a person uses it, on a real X server (Xvfb): start qelm, click "select WAVE", type a sample's
 # path into the file dialog and accept, drag the slider with the mouse and let go, press "forw",
 # and check from screenshots that the recording, the segment and both maps are shown and that the
-# position label follows. Run under xvfb-run.
+# position label follows; with the private sound server of sound/pulse_daemon.sh running in
+# PULSE_DIR, Space plays the segment (found in what the server played) and Shift+Space shows the
+# play cursor. Run under xvfb-run.
+#   e2e_x11_test.sh QELM SAMPLE PULSE_DIR
 set -u
 qelm="$1"
 sample="$2"
+pulse="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+export PULSE_SERVER="unix:$pulse/pulse.sock"
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 shot() { sleep 0.7; import -window root "$work/$1.png"; }
@@ -41,6 +47,32 @@ differs start loaded "$segment" "the segment was not drawn"
 below start "$power" 0.02 "the empty power map is not black"
 above loaded "$power" 0.05 "the power map was not drawn"
 above loaded "$phase" 0.2 "the phase map was not drawn"
+
+# Space plays the segment: samples 0..1023 of the sample, as the server played them.
+python3 - "$sample" "$work/segment.raw" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(b"data")
+open(sys.argv[2], "wb").write(data[at + 8:at + 8 + 2048])
+PY
+cat "$pulse/sink.fifo" > "$work/played.raw" &
+reader=$!
+# Without a window manager nobody gives the focus back after the dialog: take it.
+xdotool windowfocus --sync "$(head -1 "$work/window")"
+xdotool key space
+sleep 0.8
+kill "$reader"
+checks=$((checks + 1))
+python3 "$here/sound/find_played.py" "$work/played.raw" "$work/segment.raw" > /dev/null || fail "Space did not play the segment"
+# Shift+Space plays the whole recording, with a red cursor over the whole-wave view.
+xdotool key shift+space
+sleep 0.2
+import -window root "$work/playing.png"
+checks=$((checks + 1))
+red=$(convert "$work/playing.png" -crop "$whole" +repage -fuzz 10% -fill black +opaque "rgb(220,30,30)" \
+  -fill white -opaque "rgb(220,30,30)" -format '%[fx:mean]' info:)
+awk -v m="$red" 'BEGIN { exit !(m > 0) }' || fail "no play cursor over the whole wave"
+sleep 0.6
 
 # Drag the slider's handle (at its left end after a load) a third of the way, and let go.
 xdotool mousemove 246 222 mousedown 1

@@ -26,37 +26,13 @@ constexpr int kSampleRate = 44100;
 // buffer the sink asks for, and playback stops when the sound itself has been heard.
 constexpr long kTrailingSilence = kSampleRate / 4;
 
-// The samples to play, handed to the sink as it asks for them; notes when it first asks.
-class SampleSource : public QIODevice {
-public:
-    SampleSource(const int16_t* samples, long count)
-        : bytes_(reinterpret_cast<const char*>(samples), reinterpret_cast<const char*>(samples + count))
-    {
-        bytes_.resize(bytes_.size() + kTrailingSilence * sizeof(int16_t), 0);
-    }
-    Clock::time_point firstRead{};
-
-protected:
-    qint64 readData(char* into, qint64 maximum) override
-    {
-        if (firstRead == Clock::time_point{})
-            firstRead = Clock::now();
-        const qint64 n = std::min<qint64>(maximum, qint64(bytes_.size()) - at_);
-        std::memcpy(into, bytes_.data() + at_, std::size_t(n));
-        at_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-    qint64 bytesAvailable() const override { return qint64(bytes_.size()) - at_ + QIODevice::bytesAvailable(); }
-
-private:
-    std::vector<char> bytes_;
-    qint64 at_ = 0;
-};
-
+// The sound is pushed into the sink as it has room: the first samples go at once, without
+// waiting for the sink's first request.
 struct Playback {
     std::unique_ptr<QAudioSink> sink;
-    std::unique_ptr<SampleSource> source;
+    QIODevice* input = nullptr;
+    std::vector<char> bytes;
+    std::size_t sent = 0;
     long count = 0;
     Clock::time_point started;
     Clock::time_point idleSince{};
@@ -80,8 +56,22 @@ long long& lastLatency()
     return micros;
 }
 
-// Watches the playback: it has ended when the sink stopped (the server went away) or when it has
-// gone idle and its processed time has reached the end of the sound.
+// Gives the sink as much of the rest as it has room for.
+void feed(Playback& p)
+{
+    const qint64 room = std::min<qint64>(p.sink->bytesFree(), qint64(p.bytes.size() - p.sent));
+    if (room <= 0)
+        return;
+    const qint64 taken = p.input->write(p.bytes.data() + p.sent, room);
+    if (taken > 0) {
+        if (p.sent == 0)
+            lastLatency() = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.started).count();
+        p.sent += std::size_t(taken);
+    }
+}
+
+// Feeds the playback, and ends it when the sink stopped (the server went away) or when all has
+// been sent and the sink's processed time has reached the end of the sound.
 QTimer& watch()
 {
     static QTimer* timer = [] {
@@ -91,18 +81,18 @@ QTimer& watch()
             Playback* p = current().get();
             if (!p)
                 return;
-            if (p->source->firstRead != Clock::time_point{} && lastLatency() < 0)
-                lastLatency() = std::chrono::duration_cast<std::chrono::microseconds>(p->source->firstRead - p->started).count();
-            const QAudio::State state = p->sink->state();
-            bool ended = state == QAudio::StoppedState;
-            if (state == QAudio::IdleState) {
-                if (p->idleSince == Clock::time_point{})
-                    p->idleSince = Clock::now();
-                // The server may hold the last samples a little longer; a server that stops
-                // reporting progress ends it after a second.
-                ended = sampleHeard() >= p->count || Clock::now() - p->idleSince > std::chrono::seconds(1);
+            if (p->sink->state() == QAudio::StoppedState) {
+                stop();
+                return;
             }
-            if (ended)
+            feed(*p);
+            if (p->sent < p->bytes.size())
+                return;
+            if (p->idleSince == Clock::time_point{})
+                p->idleSince = Clock::now();
+            // A server that stops reporting progress ends it a second after the last samples went.
+            const auto grace = std::chrono::milliseconds(1000 * kTrailingSilence / kSampleRate) + std::chrono::seconds(1);
+            if (sampleHeard() >= p->count || Clock::now() - p->idleSince > grace)
                 stop();
         });
         return t;
@@ -123,15 +113,16 @@ bool play(const int16_t* samples, long count)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     auto playback = std::make_unique<Playback>();
-    playback->sink = std::make_unique<QAudioSink>(device, format);
-    playback->source = std::make_unique<SampleSource>(samples, count);
-    playback->source->open(QIODevice::ReadOnly);
-    playback->count = count;
     playback->started = Clock::now();
+    playback->sink = std::make_unique<QAudioSink>(device, format);
+    playback->bytes.assign(reinterpret_cast<const char*>(samples), reinterpret_cast<const char*>(samples + count));
+    playback->bytes.resize(playback->bytes.size() + kTrailingSilence * sizeof(int16_t), 0);
+    playback->count = count;
     lastLatency() = -1;
-    playback->sink->start(playback->source.get());
-    if (playback->sink->error() != QAudio::NoError || playback->sink->state() == QAudio::StoppedState)
+    playback->input = playback->sink->start();
+    if (!playback->input || playback->sink->error() != QAudio::NoError || playback->sink->state() == QAudio::StoppedState)
         return false;
+    feed(*playback);
     current() = std::move(playback);
     watch().start();
     return true;
