@@ -9,8 +9,10 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // No sound server for these tests (the sound tests bring a private one): never the user's.
-    setenv("PULSE_SERVER", "unix:/nonexistent/qelm-tests-have-no-sound-server", 1);
+    // No sound server, never the user's: only QELM_TEST_PULSE_SERVER, the private one the sound
+    // tests start, is used.
+    const char* server = std::getenv("QELM_TEST_PULSE_SERVER");
+    setenv("PULSE_SERVER", server ? server : "unix:/nonexistent/qelm-tests-have-no-sound-server", 1);
     ::testing::InitGoogleTest(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -116,6 +117,8 @@ TEST_F(ListenTest, SpaceWithNothingToPlayChangesNothing)
 
 TEST_F(ListenTest, WithoutASoundServerTheMessageSaysSo)
 {
+    if (std::getenv("QELM_TEST_PULSE_SERVER"))
+        GTEST_SKIP() << "a sound server is there";
     run("open " + loadTone() + "\n");
     newwin000->qwidget()->move(300, 200);
     QApplication::processEvents();
@@ -132,6 +135,8 @@ TEST_F(ListenTest, WithoutASoundServerTheMessageSaysSo)
 
 TEST_F(ListenTest, EnterAndReturnPressAFocusedButtonSpaceDoesNot)
 {
+    if (std::getenv("QELM_TEST_PULSE_SERVER"))
+        GTEST_SKIP() << "a sound server is there";
     run("open " + loadTone() + "\ndrag 100\nrelease\n");
     QWidget* forw = newvbtn_002->qwidget();
     forw->setFocus();
@@ -143,6 +148,80 @@ TEST_F(ListenTest, EnterAndReturnPressAFocusedButtonSpaceDoesNot)
     QTest::keyClick(forw, Qt::Key_Space); // plays (here: says there is no output) instead
     EXPECT_EQ(label("newvlab_013"), "102");
     EXPECT_EQ(messages_, "120,120: No audio output is available\n");
+}
+
+TEST_F(ListenTest, TheWindowPictureOfASnapshotShowsTheBand)
+{
+    run("open " + loadTone() + "\ndrag 11025\nrelease\nsnapshot " + (dir_ / "s").string() + "\n");
+    const QImage window(QString::fromStdString((dir_ / "s" / "window.png").string()));
+    const QImage whole(QString::fromStdString((dir_ / "s" / "whole.png").string()));
+    // The whole-wave view stands at (140, 10) in the window; column 19 + 306 is inside the band.
+    const int x = 19 + int(11025 * 612.0 / 22050) + 10, y = 1; // above the plot frame
+    EXPECT_EQ(QColor(whole.pixel(x, y)), QColor(Qt::white));
+    EXPECT_NE(QColor(window.pixel(140 + x, 10 + y)), QColor(Qt::white));
+    EXPECT_EQ(QColor(window.pixel(140 + 40, 10 + y)), QColor(Qt::white));
+}
+
+// With the private sound server of the sound tests (QELM_TEST_PULSE_SERVER): what stops playback
+// and what does not, and the cursor on the view being played.
+class ListenWithServerTest : public ListenTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QELM_TEST_PULSE_SERVER"))
+            GTEST_SKIP() << "needs the private sound server (ctest starts it for the listen_gui test)";
+        ListenTest::SetUp();
+    }
+
+    // Lets the event loop run for a while, as the window would.
+    static void wait(int milliseconds) { QTest::qWait(milliseconds); }
+};
+
+TEST_F(ListenWithServerTest, WhatStopsTheSoundAndWhereTheCursorRuns)
+{
+    run("open " + loadTone() + "\n");
+    QWidget* window = newwin000->qwidget();
+    QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
+    ASSERT_TRUE(isPlaying());
+    wait(150);
+    EXPECT_GE(newvdra_001->screenMarks().cursor, 19); // over the whole wave, moving on
+    EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
+    const long earlier = newvdra_001->screenMarks().cursor;
+    wait(100);
+    EXPECT_GT(newvdra_001->screenMarks().cursor, earlier);
+    run("drag 5000\nrelease\nforw\n");
+    EXPECT_TRUE(isPlaying()); // moving the position does not stop it
+    run("frame 32\n");
+    EXPECT_FALSE(isPlaying()); // a selector does
+    EXPECT_EQ(newvdra_001->screenMarks().cursor, -1);
+
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(isPlaying());
+    wait(50);
+    EXPECT_GE(newvdra_002->screenMarks().cursor, 19); // over the segment view
+    QTest::keyClick(window, Qt::Key_Space);           // Space again stops it
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
+
+    QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(isPlaying());
+    QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
+    run("cancel\n");
+    EXPECT_TRUE(isPlaying()); // a cancelled dialog loads nothing
+    run("open " + loadTone() + "\n");
+    EXPECT_FALSE(isPlaying()); // loading a file stops it
+}
+
+TEST_F(ListenWithServerTest, ASoundPlaysToItsEndAndTheCursorGoes)
+{
+    run("open " + loadTone() + "\n");
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
+    ASSERT_TRUE(isPlaying());
+    for (int i = 0; i < 200 && isPlaying(); ++i)
+        wait(10);
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
 }
 
 } // namespace

@@ -68,7 +68,8 @@ void whenProcedureRan(WSCbase* widget, int trigger)
 {
     if (trigger == WSEV_ACTIVATE && (widget == newcomb_000 || widget == newcomb_001))
         stopPlaying();
-    if (trigger == WSEV_ACTIVATE && widget == newvbtn_000 && siii != recordingSeen)
+    // A new recording (its procedure's own nested triggers may be the first to see it).
+    if (siii != recordingSeen)
         stopPlaying();
     recordingSeen = siii;
     if (trigger != WSEV_EXPOSE || widget == newvsli_000)
