@@ -11,7 +11,7 @@ packages=(
   sox espeak-ng pulseaudio pulseaudio-utils
   clang libfuzzer-14-dev llvm-14
   desktop-file-utils dpkg-dev
-  xvfb xdotool imagemagick openbox x11-utils
+  xvfb xdotool imagemagick openbox x11-utils xclip
 )
 
 missing=()

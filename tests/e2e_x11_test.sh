@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # As a person uses it, on a real X server (Xvfb): start qelm, click "select WAVE", type a sample's
 # path into the file dialog and accept, drag the slider with the mouse and let go, press "forw",
+# copy the window's picture with Ctrl+C (read back with xclip),
 # and check from screenshots that the recording, the segment and both maps are shown and that the
 # position label follows; with the private sound server of sound/pulse_daemon.sh running in
 # PULSE_DIR, Space plays the segment (found in what the server played) and Shift+Space shows the
@@ -85,6 +86,13 @@ differs loaded dragged "$power" "the maps were not redrawn after letting go"
 xdotool mousemove 202 325 click 1                       # "forw"
 shot forward
 differs dragged forward "$position" "the position label did not follow forw"
+
+# Ctrl+C with the mouse over no view: the window's picture on the clipboard, as a PNG.
+xdotool mousemove 140 290 key ctrl+c
+sleep 0.3
+checks=$((checks + 1))
+xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null
+[ "$(identify -format '%m %wx%h' "$work/clip.png" 2>/dev/null)" = "PNG 800x600" ] || fail "Ctrl+C did not copy the window's picture"
 
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
 #include "app/listen.h"
+#include "app/save_and_copy.h"
 #include "app/newwin000.h"
 #include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
@@ -159,6 +160,17 @@ private:
 
 } // namespace
 
+void placeBesideWindow(WSCbase* dialog)
+{
+    const auto beside = [](const char* property) {
+        long value = 0;
+        std::sscanf(newwin000->getProperty(property).getString(), "%ld", &value);
+        return std::to_string(value + 20);
+    };
+    dialog->setPropertyV(WSNx, beside(WSNx).c_str());
+    dialog->setPropertyV(WSNy, beside(WSNy).c_str());
+}
+
 void installDesktopIntegration()
 {
     QWidget* window = newwin000->qwidget();
@@ -177,6 +189,9 @@ void installDesktopIntegration()
     const auto press = [](WSCbase* button) { return [button] { button->execProcedure(WSEV_ACTIVATE); }; };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), window), &QShortcut::activated, press(newvbtn_000));
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window), &QShortcut::activated, [] { QApplication::quit(); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), window), &QShortcut::activated, saveSnapshotFromWindow);
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), window), &QShortcut::activated, copyPicture);
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), window), &QShortcut::activated, copyMapValues);
     // Space plays whatever has the focus, as in audio editors; Enter and Return press a button.
     QObject::connect(new QShortcut(QKeySequence(Qt::Key_Space), window), &QShortcut::activated,
                      [] { playOrStopFromKey(PlayWhat::Segment); });

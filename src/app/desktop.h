@@ -4,12 +4,17 @@
 
 #include <string>
 
+class WSCbase;
+
 // Loads the file as if the user had pressed "select WAVE" and accepted it in the dialog.
 void openAsIfChosen(const std::string& path);
 
 // The readout at pixel (x, y) of a drawing area, or "" where there is none (before a load,
 // outside the plot frame).
 std::string readoutAt(const char* areaInstanceName, int x, int y);
+
+// Places a dialog as the refusal messages are placed: 20 pixels right of and below the window.
+void placeBesideWindow(WSCbase* dialog);
 
 // Installs the drop target, the keys and the readouts on the built main window.
 void installDesktopIntegration();

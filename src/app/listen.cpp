@@ -1,5 +1,6 @@
 #include "app/listen.h"
 
+#include "app/desktop.h"
 #include "app/newwin000.h"
 #include "audio/sound_output.h"
 #include "draw/cmnDraw.h"
@@ -105,13 +106,7 @@ void playOrStopFromKey(PlayWhat what)
     if (startPlaying(what) != PlayResult::NoOutput)
         return;
     WSCmessageDialog* dialog = WSGIappMessageDialog();
-    const auto at = [](const char* property) {
-        long value = 0;
-        std::sscanf(newwin000->getProperty(property).getString(), "%ld", &value);
-        return std::to_string(value + 20);
-    };
-    dialog->setPropertyV(WSNx, at(WSNx).c_str());
-    dialog->setPropertyV(WSNy, at(WSNy).c_str());
+    placeBesideWindow(dialog);
     dialog->setPropertyV(WSNlabelString, "No audio output is available");
     dialog->popup();
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <charconv>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -59,18 +60,20 @@ std::string stateText()
     return out.str();
 }
 
-// B lines of N values, bin 0 first, each as "%.17g" writes it (to_chars is that, only faster).
-std::string mapText(const double* map)
+} // namespace
+
+std::string mapValuesText(const double* map, char separator, bool highestBinFirst)
 {
     const long frames = long(selsize) - selFreqSize, bins = selFreqSize / 2;
     std::string text;
     text.reserve(std::size_t(frames * bins) * 20);
     char value[40];
-    for (long bin = 0; bin < bins; ++bin) {
+    for (long line = 0; line < bins; ++line) {
+        const long bin = highestBinFirst ? bins - 1 - line : line;
         for (long frame = 0; frame < frames; ++frame) {
             const auto end = std::to_chars(value, value + sizeof value, map[bin * frames + frame], std::chars_format::general, 17).ptr;
             if (frame)
-                text += ',';
+                text += separator;
             text.append(value, end);
         }
         text += '\n';
@@ -78,7 +81,13 @@ std::string mapText(const double* map)
     return text;
 }
 
-} // namespace
+bool holdsSnapshot(const std::string& folder)
+{
+    for (const char* name : kSnapshotFiles)
+        if (::access(pathInFolder(folder, name).c_str(), F_OK) == 0)
+            return true;
+    return false;
+}
 
 std::string writeSnapshot(const std::string& folder)
 {
@@ -103,8 +112,8 @@ std::string writeSnapshot(const std::string& folder)
         obsolete.push_back("window.png");
     files.push_back({"state.txt", stateText()});
     if (seliii && resultPow && resultPhs) {
-        files.push_back({"power.csv", mapText(resultPow)});
-        files.push_back({"phase.csv", mapText(resultPhs)});
+        files.push_back({"power.csv", mapValuesText(resultPow, ',', false)});
+        files.push_back({"phase.csv", mapValuesText(resultPhs, ',', false)});
     } else {
         obsolete.insert(obsolete.end(), {"power.csv", "phase.csv"});
     }

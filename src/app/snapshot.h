@@ -4,5 +4,15 @@
 
 #include <string>
 
-// Returns an empty string on success, else what could not be written.
+inline constexpr const char* kSnapshotFiles[] = {"whole.png", "segment.png", "power.png", "phase.png",
+                                                 "window.png", "state.txt", "power.csv", "phase.csv"};
+
+// Returns an empty string on success, else what could not be written and why.
 std::string writeSnapshot(const std::string& folder);
+
+// True when the folder holds any of a snapshot's files.
+bool holdsSnapshot(const std::string& folder);
+
+// A map's values as text: one line per frequency bin (bin 0 first, or the highest first as the
+// picture shows them from the top down), one value per frame, each as "%.17g" writes it.
+std::string mapValuesText(const double* map, char separator, bool highestBinFirst);

@@ -25,6 +25,18 @@ WSCmessageAnswer& messageAnswer()
     return answer;
 }
 
+WSCfolderSelectAnswer& folderSelectAnswer()
+{
+    static WSCfolderSelectAnswer answer;
+    return answer;
+}
+
+WSCquestionAnswer& questionAnswer()
+{
+    static WSCquestionAnswer answer;
+    return answer;
+}
+
 QPoint placeOf(const WSCbase& dialog)
 {
     return {int(static_cast<short>(std::strtol(dialog.getProperty(WSNx).getString(), nullptr, 10))),
@@ -38,6 +50,19 @@ std::optional<std::string> askPerson(const WSCfileSelect& dialog)
     chooser.setWindowTitle(QStringLiteral("select WAVE"));
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setNameFilters({QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")});
+    chooser.move(placeOf(dialog));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+}
+
+std::optional<std::string> askPersonForFolder(const WSCfolderSelect& dialog)
+{
+    QFileDialog chooser(QApplication::activeWindow());
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setWindowTitle(toQString(dialog.getProperty(WSNtitleString).getString()));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
     chooser.move(placeOf(dialog));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
@@ -70,6 +95,16 @@ void showPerson(const WSCmessageDialog& dialog)
     box.exec();
 }
 
+bool askPerson(const WSCquestionDialog& dialog)
+{
+    PlacedMessageBox box(QApplication::activeWindow(), placeOf(dialog));
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setText(toQString(dialog.getProperty(WSNlabelString).getString()));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace
 
 int WSCfileSelect::popup()
@@ -92,6 +127,40 @@ int WSCmessageDialog::popup()
     else
         showPerson(*this);
     return 1;
+}
+
+int WSCfolderSelect::popup()
+{
+    WSGFendSliderDrags();
+    const std::optional<std::string> path = folderSelectAnswer() ? folderSelectAnswer()(*this) : askPersonForFolder(*this);
+    if (!path)
+        return 0;
+    folderName_ = *path;
+    return 1;
+}
+
+int WSCquestionDialog::popup()
+{
+    WSGFendSliderDrags();
+    return (questionAnswer() ? questionAnswer()(*this) : askPerson(*this)) ? 1 : 0;
+}
+
+WSCfolderSelect* WSGIappFolderSelect()
+{
+    static WSCfolderSelect dialog;
+    return &dialog;
+}
+
+WSCquestionDialog* WSGIappQuestionDialog()
+{
+    static WSCquestionDialog dialog;
+    return &dialog;
+}
+
+void WSGFsetFolderAndQuestionAnswers(WSCfolderSelectAnswer folderSelect, WSCquestionAnswer question)
+{
+    folderSelectAnswer() = std::move(folderSelect);
+    questionAnswer() = std::move(question);
 }
 
 WSCfileSelect* WSGIappFileSelect()

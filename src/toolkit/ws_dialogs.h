@@ -32,8 +32,34 @@ public:
     int popup();
 };
 
+// Chooses a folder; titled with WSNtitleString.
+class WSCfolderSelect : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCfolderSelect";
+    WSCfolderSelect() : WSCbase(nullptr, "folderSelect", false) {}
+    const char* getClassName() const override { return kClassName; }
+    // 1 when a folder was chosen; then getFolderName() is its path.
+    int popup();
+    const char* getFolderName() const { return folderName_.c_str(); }
+
+private:
+    std::string folderName_;
+};
+
+// Asks WSNlabelString with "Yes" and "No".
+class WSCquestionDialog : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCquestionDialog";
+    WSCquestionDialog() : WSCbase(nullptr, "questionDialog", false) {}
+    const char* getClassName() const override { return kClassName; }
+    // 1 for yes, 0 for no.
+    int popup();
+};
+
 WSCfileSelect* WSGIappFileSelect();
 WSCmessageDialog* WSGIappMessageDialog();
+WSCfolderSelect* WSGIappFolderSelect();
+WSCquestionDialog* WSGIappQuestionDialog();
 
 // Answers a file selection: the accepted path, or nothing when cancelled.
 using WSCfileSelectAnswer = std::function<std::optional<std::string>(const WSCfileSelect&)>;
@@ -44,3 +70,9 @@ using WSCmessageAnswer = std::function<void(const WSCmessageDialog&)>;
 void WSGFsetDialogAnswers(WSCfileSelectAnswer fileSelect, WSCmessageAnswer message);
 // Replaces only who answers the file selection; returns who did, to be put back.
 WSCfileSelectAnswer WSGFsetFileSelectAnswer(WSCfileSelectAnswer fileSelect);
+
+// Answers a folder selection (the chosen path, or nothing) and a question (true for yes).
+using WSCfolderSelectAnswer = std::function<std::optional<std::string>(const WSCfolderSelect&)>;
+using WSCquestionAnswer = std::function<bool(const WSCquestionDialog&)>;
+// Replaces the person at those two; empty functions bring back the real dialogs.
+void WSGFsetFolderAndQuestionAnswers(WSCfolderSelectAnswer folderSelect, WSCquestionAnswer question);
