@@ -95,7 +95,7 @@ TEST_F(ListenTest, TheCursorIsDrawnOverTheScreenPictureOnly)
 {
     run("open " + loadTone() + "\n");
     const std::vector<uint8_t> segmentBefore = pixels(mdev2);
-    newvdra_002->setScreenMarks({-1, -1, 200});
+    newvdra_002->setScreenMarks({-1, -1, 200, {}});
     const QImage screen = onScreen(newvdra_002);
     EXPECT_EQ(markedColumns(newvdra_002, mdev2), std::vector<int>{200});
     EXPECT_EQ(QColor(screen.pixel(200, 50)), QColor(220, 30, 30));

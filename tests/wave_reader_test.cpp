@@ -1,4 +1,5 @@
 #include "state/wave_reader.h"
+#include "state/wave_writer.h"
 
 #include "state/analysis_state.h"
 #include "state/byte_source.h"
@@ -171,6 +172,25 @@ TEST_F(WaveReaderTest, WithoutAHeapTheFormatRecordCannotBeMade)
     heapDestroy(m_hHeap);
     m_hHeap = nullptr;
     EXPECT_STREQ(read(monoWav(ramp(10))).message, "can not alloc heap memory for format data");
+}
+
+// What the writer writes, the reader takes back sample for sample, in the layout a WAV file of
+// this kind has (44-byte header).
+TEST_F(WaveReaderTest, WrittenFilesReadBackSampleForSample)
+{
+    for (const long n : {0L, 1L, 1000L, 22050L, 22051L}) {
+        std::vector<int16_t> samples(static_cast<std::size_t>(n));
+        for (long i = 0; i < n; ++i)
+            samples[std::size_t(i)] = int16_t((i * 7919) % 65536 - 32768);
+        const std::string bytes = waveFileBytes(samples.data(), n);
+        ASSERT_EQ(bytes.size(), std::size_t(44 + 2 * n));
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), monoWav(samples)); // the tests' own builder
+        const WaveReadResult result = read(Bytes(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(result.accepted()) << result.message;
+        EXPECT_EQ(result.count, std::min(n, 22050L));
+        for (long i = 0; i < result.count; ++i)
+            ASSERT_EQ(result.samples[i], samples[std::size_t(i)]) << n << ": " << i;
+    }
 }
 
 // A file of size bytes, zero but for a few pieces placed at given offsets. Counts the reads and the

@@ -4,6 +4,7 @@
 
 #include "app/batch.h"
 #include "app/listen.h"
+#include "app/record.h"
 #include "app/newwin000.h"
 #include "app/script_reader.h"
 #include "state/analysis_state.h"
@@ -46,6 +47,7 @@ protected:
         WSGFsetDialogAnswers(nullptr, nullptr);
         _create_win_newwin000();
         installListening();
+        installRecording(false);
         dir_ = std::filesystem::temp_directory_path() /
                ("qelm-gui-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
@@ -54,6 +56,7 @@ protected:
     void TearDown() override
     {
         stopPlaying();
+        cancelRecording();
         WSGFsetDialogAnswers(nullptr, nullptr);
         std::filesystem::remove_all(dir_);
     }

@@ -1,9 +1,11 @@
 #include "app/batch.h"
 
 #include "app/listen.h"
+#include "app/record.h"
 #include "app/script_reader.h"
 #include "audio/sound_output.h"
 #include "app/snapshot.h"
+#include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
 #include <climits>
@@ -94,8 +96,9 @@ public:
     std::optional<Failure> perform(const std::string& action, const std::string& argument)
     {
         const bool needsArgument = action == "open" || action == "segment" || action == "frame" ||
-                                   action == "drag" || action == "snapshot" || action == "play";
-        const bool takesNone = action == "cancel" || action == "release" || action == "back" || action == "forw";
+                                   action == "drag" || action == "snapshot" || action == "play" || action == "save";
+        const bool takesNone = action == "cancel" || action == "release" || action == "back" || action == "forw" ||
+                               action == "record";
         if (!needsArgument && !takesNone)
             return Failure{2, "unknown action '" + escapeControls(action) + "'"};
         if (needsArgument && argument.empty())
@@ -131,6 +134,16 @@ public:
             case PlayResult::NothingToPlay:
                 break;
             }
+        } else if (action == "record") {
+            if (startRecording() == RecordResult::NoInput)
+                return Failure{2, "no audio input is available"};
+            if (!waitForRecording())
+                return Failure{2, "the recording ended before it was complete"};
+        } else if (action == "save") {
+            if (!siii)
+                return Failure{2, "no recording is held"};
+            if (const std::string problem = saveRecording(argument); !problem.empty())
+                return Failure{1, escapeControls(problem)};
         } else if (action == "back") {
             press("newvbtn_001");
         } else if (action == "forw") {
@@ -163,7 +176,7 @@ std::optional<Failure> performLine(BatchRun& run, const std::string& line)
         if (argStart != std::string::npos)
             argument = line.substr(argStart);
     }
-    if (action != "open" && action != "snapshot") {
+    if (action != "open" && action != "snapshot" && action != "save") {
         // Only paths may hold spaces; other arguments lose trailing blanks.
         argument.erase(argument.find_last_not_of(" \t") + 1);
     }

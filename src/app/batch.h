@@ -6,6 +6,7 @@
 //   back, forw     press the button                          snapshot DIR write the views and state into DIR
 //   play segment   play what the segment view shows          play whole   play all of the recording
 //                  (each returns when the sound has been played)
+//   record         record half a second and load it       save PATH    write the held recording as WAV
 //
 // Lines end with LF, CRLF or CR. Blank lines and lines starting with '#' are skipped. Each message dialog prints
 // "message (X,Y): TEXT" on out.

@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
 #include "app/listen.h"
+#include "app/record.h"
 #include "app/save_and_copy.h"
 #include "app/newwin000.h"
 #include "draw/cmnDraw.h"
@@ -120,6 +121,12 @@ protected:
             openAsIfChosen(QFile::encodeName(path).toStdString());
             return true;
         }
+        case QEvent::Close:
+            if (watched == newwin000->qwidget() && !mayDropRecording()) {
+                event->ignore();
+                return true;
+            }
+            return false;
         case QEvent::ToolTip: {
             auto* help = static_cast<QHelpEvent*>(event);
             const std::string text = readoutAt(watched->objectName().toUtf8().constData(), help->pos().x(), help->pos().y());
@@ -188,7 +195,13 @@ void installDesktopIntegration()
 
     const auto press = [](WSCbase* button) { return [button] { button->execProcedure(WSEV_ACTIVATE); }; };
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), window), &QShortcut::activated, press(newvbtn_000));
-    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window), &QShortcut::activated, [] { QApplication::quit(); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window), &QShortcut::activated, [] {
+        if (mayDropRecording())
+            QApplication::quit();
+    });
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window), &QShortcut::activated, recordFromKey);
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), window), &QShortcut::activated,
+                     saveRecordingFromKey);
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), window), &QShortcut::activated, saveSnapshotFromWindow);
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), window), &QShortcut::activated, copyPicture);
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), window), &QShortcut::activated, copyMapValues);
@@ -197,7 +210,12 @@ void installDesktopIntegration()
                      [] { playOrStopFromKey(PlayWhat::Segment); });
     QObject::connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space), window), &QShortcut::activated,
                      [] { playOrStopFromKey(PlayWhat::Whole); });
-    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, stopPlaying);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, [] {
+        if (isRecording())
+            cancelRecording();
+        else
+            stopPlaying();
+    });
     // Left and Right step the position; when the slider has the focus, they move it as its own keys do.
     const auto step = [](WSCbase* button, QAbstractSlider::SliderAction sliderAction) {
         return [button, sliderAction] {

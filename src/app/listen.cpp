@@ -2,6 +2,7 @@
 
 #include "app/desktop.h"
 #include "app/newwin000.h"
+#include "audio/sound_input.h"
 #include "audio/sound_output.h"
 #include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
@@ -9,9 +10,13 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
+
+constexpr long kRecordingSamples = 22050;
 
 struct Played {
     WSCvdrawingArea* view = nullptr; // where the cursor runs
@@ -33,24 +38,6 @@ long sliderPosition()
     long p = 0;
     std::sscanf(newvsli_000->getProperty(WSNvalue).getString(), "%ld", &p);
     return p;
-}
-
-void refreshScreenMarks()
-{
-    if (!newvdra_001 || !newvdra_002)
-        return;
-    WSCvdrawingArea::ScreenMarks whole, segment;
-    if (siii && seliii && maxsize > 0) {
-        const long p = sliderPosition();
-        whole.bandFrom = columnOf(newvdra_001, p, maxsize);
-        whole.bandTo = columnOf(newvdra_001, p + selsize, maxsize);
-    }
-    if (sound::playing() && played.view && played.count > 0) {
-        WSCvdrawingArea::ScreenMarks& marks = played.view == newvdra_001 ? whole : segment;
-        marks.cursor = columnOf(played.view, sound::sampleHeard(), played.count);
-    }
-    newvdra_001->setScreenMarks(whole);
-    newvdra_002->setScreenMarks(segment);
 }
 
 // The cursor follows the sound 40 times a second.
@@ -78,6 +65,34 @@ void whenProcedureRan(WSCbase* widget, int trigger)
 }
 
 } // namespace
+
+void refreshScreenMarks()
+{
+    if (!newvdra_001 || !newvdra_002)
+        return;
+    WSCvdrawingArea::ScreenMarks whole, segment;
+    if (sound::recording()) {
+        // The samples arriving, over the half second being recorded.
+        const std::vector<int16_t>& arrived = sound::recordedSamples();
+        const PlotFrame f = plotFrameOf(newvdra_001);
+        const double half = double(f.H - 2 * f.my) / 2.0;
+        const long step = std::max(1L, kRecordingSamples / (f.W - 2 * f.mx));
+        for (long k = 0; k < long(arrived.size()); k += step)
+            whole.trace.emplace_back(int(columnOf(newvdra_001, k, kRecordingSamples)),
+                                     int(double(f.H) / 2.0 - double(arrived[std::size_t(k)]) * half / 32768.0));
+        whole.cursor = columnOf(newvdra_001, long(arrived.size()), kRecordingSamples);
+    } else if (siii && seliii && maxsize > 0) {
+        const long p = sliderPosition();
+        whole.bandFrom = columnOf(newvdra_001, p, maxsize);
+        whole.bandTo = columnOf(newvdra_001, p + selsize, maxsize);
+    }
+    if (sound::playing() && played.view && played.count > 0) {
+        WSCvdrawingArea::ScreenMarks& marks = played.view == newvdra_001 ? whole : segment;
+        marks.cursor = columnOf(played.view, sound::sampleHeard(), played.count);
+    }
+    newvdra_001->setScreenMarks(whole);
+    newvdra_002->setScreenMarks(segment);
+}
 
 PlayResult startPlaying(PlayWhat what)
 {

@@ -16,6 +16,10 @@ bool isPlaying();
 // audio output the message dialog says so, placed like the refusal messages.
 void playOrStopFromKey(PlayWhat what);
 
+// Brings the screen marks up to date: the band, the play cursor, and while recording the samples
+// arriving over the whole-wave view.
+void refreshScreenMarks();
+
 // Keeps the band and the cursor up to date and stops playback when a file is loaded or a
 // selector item chosen. Once per built main window.
 void installListening();

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/desktop.h"
 #include "app/listen.h"
+#include "app/record.h"
 #include "app/newwin000.h"
 #include "app/script_reader.h"
 #include "toolkit/ws.h"
@@ -60,6 +61,7 @@ int runBatch(const std::string& script, int& argc, char** argv)
     setUpApplication();
     WSGFstartApplication(argc, argv);
     installListening();
+    installRecording(false);
     FdScriptInput input(fd);
     const int status = runBatchScript(script, input, std::cout, std::cerr);
     WSGFendApplication();
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
     WSGFstartApplication(argc, argv);
     qInstallMessageHandler(previous);
     installListening();
+    installRecording(true);
     installDesktopIntegration();
     if (!line.file.empty())
         openAsIfChosen(line.file);

@@ -130,7 +130,18 @@ std::function<void(WSCbase*, int)>& procedureObserver()
     return observer;
 }
 
+std::function<bool(WSCbase*, int)>& procedureGuard()
+{
+    static std::function<bool(WSCbase*, int)> guard;
+    return guard;
+}
+
 } // namespace
+
+void WSGFsetProcedureGuard(std::function<bool(WSCbase*, int)> guard)
+{
+    procedureGuard() = std::move(guard);
+}
 
 void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer)
 {
@@ -139,6 +150,8 @@ void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer)
 
 void WSCbase::execProcedure(int trigger)
 {
+    if (procedureGuard() && !procedureGuard()(this, trigger))
+        return;
     // A procedure may bind further ones; index so that growing the list is safe.
     for (std::size_t i = 0; i < procedures_.size(); ++i)
         if (procedures_[i]->getTrigger() == trigger)

@@ -187,3 +187,6 @@ WSCobjectList* WSGIappObjectList();
 
 // Told after every execProcedure (widget, trigger), once its procedures have run; empty for none.
 void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer);
+
+// Asked before every execProcedure (widget, trigger); false skips the procedures. Empty for none.
+void WSGFsetProcedureGuard(std::function<bool(WSCbase*, int)> guard);

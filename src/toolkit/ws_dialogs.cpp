@@ -37,6 +37,12 @@ WSCquestionAnswer& questionAnswer()
     return answer;
 }
 
+WSCsaveFileSelectAnswer& saveFileSelectAnswer()
+{
+    static WSCsaveFileSelectAnswer answer;
+    return answer;
+}
+
 QPoint placeOf(const WSCbase& dialog)
 {
     return {int(static_cast<short>(std::strtol(dialog.getProperty(WSNx).getString(), nullptr, 10))),
@@ -63,6 +69,21 @@ std::optional<std::string> askPersonForFolder(const WSCfolderSelect& dialog)
     chooser.setWindowTitle(toQString(dialog.getProperty(WSNtitleString).getString()));
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
+    chooser.move(placeOf(dialog));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+}
+
+std::optional<std::string> askPersonForSaveName(const WSCsaveFileSelect& dialog)
+{
+    QFileDialog chooser(QApplication::activeWindow());
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setWindowTitle(toQString(dialog.getProperty(WSNtitleString).getString()));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setNameFilters({QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")});
+    chooser.setDefaultSuffix(QStringLiteral("wav"));
     chooser.move(placeOf(dialog));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
@@ -143,6 +164,27 @@ int WSCquestionDialog::popup()
 {
     WSGFendSliderDrags();
     return (questionAnswer() ? questionAnswer()(*this) : askPerson(*this)) ? 1 : 0;
+}
+
+int WSCsaveFileSelect::popup()
+{
+    WSGFendSliderDrags();
+    const std::optional<std::string> path = saveFileSelectAnswer() ? saveFileSelectAnswer()(*this) : askPersonForSaveName(*this);
+    if (!path)
+        return 0;
+    fileName_ = *path;
+    return 1;
+}
+
+WSCsaveFileSelect* WSGIappSaveFileSelect()
+{
+    static WSCsaveFileSelect dialog;
+    return &dialog;
+}
+
+void WSGFsetSaveFileSelectAnswer(WSCsaveFileSelectAnswer saveFileSelect)
+{
+    saveFileSelectAnswer() = std::move(saveFileSelect);
 }
 
 WSCfolderSelect* WSGIappFolderSelect()

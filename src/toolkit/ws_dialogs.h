@@ -46,6 +46,20 @@ private:
     std::string folderName_;
 };
 
+// Chooses a file name to save under; titled with WSNtitleString.
+class WSCsaveFileSelect : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCsaveFileSelect";
+    WSCsaveFileSelect() : WSCbase(nullptr, "saveFileSelect", false) {}
+    const char* getClassName() const override { return kClassName; }
+    // 1 when a name was chosen; then getFileName() is its path.
+    int popup();
+    const char* getFileName() const { return fileName_.c_str(); }
+
+private:
+    std::string fileName_;
+};
+
 // Asks WSNlabelString with "Yes" and "No".
 class WSCquestionDialog : public WSCbase {
 public:
@@ -60,6 +74,7 @@ WSCfileSelect* WSGIappFileSelect();
 WSCmessageDialog* WSGIappMessageDialog();
 WSCfolderSelect* WSGIappFolderSelect();
 WSCquestionDialog* WSGIappQuestionDialog();
+WSCsaveFileSelect* WSGIappSaveFileSelect();
 
 // Answers a file selection: the accepted path, or nothing when cancelled.
 using WSCfileSelectAnswer = std::function<std::optional<std::string>(const WSCfileSelect&)>;
@@ -76,3 +91,6 @@ using WSCfolderSelectAnswer = std::function<std::optional<std::string>(const WSC
 using WSCquestionAnswer = std::function<bool(const WSCquestionDialog&)>;
 // Replaces the person at those two; empty functions bring back the real dialogs.
 void WSGFsetFolderAndQuestionAnswers(WSCfolderSelectAnswer folderSelect, WSCquestionAnswer question);
+// Answers the save-file selection (the chosen path, or nothing); empty brings back the real one.
+using WSCsaveFileSelectAnswer = std::function<std::optional<std::string>(const WSCsaveFileSelect&)>;
+void WSGFsetSaveFileSelectAnswer(WSCsaveFileSelectAnswer saveFileSelect);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -234,12 +235,19 @@ void WSCvslider::initialize()
     });
     QObject::connect(slider, &QSlider::sliderReleased, [this] { execProcedure(WSEV_ACTIVATE); });
     adopt(slider);
-    auto* dragEnd = new DragEnd(this);
-    dragEnd->setParent(slider);
-    slider->installEventFilter(dragEnd);
-    slider->window()->installEventFilter(dragEnd);
+    dragEnd_ = new DragEnd(this);
+    dragEnd_->setParent(slider);
+    slider->installEventFilter(dragEnd_);
+    slider->window()->installEventFilter(dragEnd_);
     placeWidget();
     showRange();
+}
+
+WSCvslider::~WSCvslider()
+{
+    // The slider goes after this object: its last events (losing the focus) must not reach it.
+    if (widget_)
+        delete dragEnd_;
 }
 
 void WSCvslider::endDrag()
@@ -426,6 +434,13 @@ protected:
         }
         if (marks.cursor >= 0)
             painter.fillRect(QRect(int(marks.cursor), 0, 1, height()), QColor(220, 30, 30));
+        if (marks.trace.size() > 1) {
+            QPolygon line;
+            for (const auto& [x, y] : marks.trace)
+                line << QPoint(x, y);
+            painter.setPen(QColor(200, 40, 40));
+            painter.drawPolyline(line);
+        }
     }
 
 private:

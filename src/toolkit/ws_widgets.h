@@ -4,6 +4,8 @@
 #include "toolkit/ws_base.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class WSCmainWindow : public WSCbase {
 public:
@@ -56,6 +58,7 @@ class WSCvslider : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCvslider";
     WSCvslider(WSCbase* parent, const char* instanceName);
+    ~WSCvslider() override;
     const char* getClassName() const override { return kClassName; }
     void* cast(const char* className) override;
     void initialize() override;
@@ -72,6 +75,8 @@ protected:
 private:
     class DragEnd;
     void showRange();
+
+    DragEnd* dragEnd_ = nullptr; // a child of the on-screen slider
 };
 
 // Finishes every slider's drag; the dialogs do this before they take the user's attention.
@@ -111,11 +116,12 @@ public:
     WSDdev* getdev() override;
 
     // Marks painted over the picture on the screen only, in the area's pixels: a light band over
-    // the columns bandFrom..bandTo and a one-pixel cursor column. The window device and what is
+    // the columns bandFrom..bandTo, a one-pixel cursor column and a trace. The window device and what is
     // drawn into it are untouched. The area is repainted when the marks change.
     struct ScreenMarks {
-        long bandFrom = -1, bandTo = -1; // no band while bandFrom < 0
-        long cursor = -1;                // no cursor while < 0
+        long bandFrom = -1, bandTo = -1;         // no band while bandFrom < 0
+        long cursor = -1;                        // no cursor while < 0
+        std::vector<std::pair<int, int>> trace;  // a polyline (x, y) over the picture
         bool operator==(const ScreenMarks&) const = default;
     };
     void setScreenMarks(const ScreenMarks& marks);

@@ -15,10 +15,11 @@ case "$action" in
     HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
       --use-pid-file=no --disable-shm=yes --log-target=file:"$dir/daemon.log" \
       -L "module-pipe-sink sink_name=qelm_sink file=$dir/sink.fifo format=s16le rate=44100 channels=1 use_system_clock_for_timing=yes" \
+      -L "module-pipe-source source_name=qelm_source file=$dir/source.fifo format=s16le rate=44100 channels=1" \
       -L "module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" < /dev/null > /dev/null 2>&1 &
     echo $! > "$dir/daemon.pid"
     for _ in $(seq 100); do
-      PULSE_SERVER="unix:$dir/pulse.sock" pactl info > /dev/null 2>&1 && exit 0
+      PULSE_SERVER="unix:$dir/pulse.sock" pactl set-default-source qelm_source > /dev/null 2>&1 && exit 0
       kill -0 "$(cat "$dir/daemon.pid")" 2>/dev/null || break
       sleep 0.1
     done

@@ -1,0 +1,32 @@
+// Recording: half a second from the default audio input, shown arriving on the whole-wave view
+// (on the screen only), then taken exactly as a file of those samples is taken when opened, named
+// "recording HH:MM:SS". The recording held (recorded or loaded) can be saved as a WAV file, and
+// an unsaved recording is not dropped without asking (in the window; a script is not asked).
+#pragma once
+
+#include <string>
+
+enum class RecordResult { Recording, NoInput };
+
+// Starts recording, stopping any playback; with no input nothing changes.
+RecordResult startRecording();
+void cancelRecording();
+bool isRecording();
+// Runs the event loop until the recording has ended; true when it was complete and is loaded.
+bool waitForRecording();
+
+// Writes the held recording as a WAV file, all or nothing. "" or "cannot write PATH: reason".
+std::string saveRecording(const std::string& path);
+
+// What the keys do: Ctrl+R records (a message when there is no input), Escape cancels,
+// Ctrl+Shift+S saves through a dialog (a message when it fails).
+void recordFromKey();
+void saveRecordingFromKey();
+
+// True when nothing unsaved would be lost, or the user agrees to lose it (asked only when asking
+// was installed).
+bool mayDropRecording();
+
+// Once per built main window. askBeforeDropping: the window asks before an unsaved recording is
+// dropped by opening another file or quitting.
+void installRecording(bool askBeforeDropping);

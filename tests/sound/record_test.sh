@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Recording through a real sound server: with the private daemon of pulse_daemon.sh running in
+# DIR, a known signal is written into its source in real time while qelm --batch records half a
+# second and saves it; the saved file holds a stretch of that signal, every sample equal, and the
+# reader accepts it. Without an input the line fails with its message.
+#   record_test.sh QELM DIR
+set -u
+qelm="$1"
+dir="$2"
+work=$(mktemp -d)
+checks=0 failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+trap '[ -n "${writer:-}" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Six seconds of a signal no stretch of which repeats, written as the server takes it.
+python3 - "$dir/source.fifo" "$work/signal.raw" <<'PY' &
+import struct, sys, time
+state, values = 12345, []
+for _ in range(6 * 44100):
+    state = (state * 1103515245 + 12345) % 2**31
+    values.append((state >> 8) % 60001 - 30000)
+data = struct.pack("<%dh" % len(values), *values)
+open(sys.argv[2], "wb").write(data)
+with open(sys.argv[1], "wb", buffering=0) as fifo:
+    start = time.monotonic()
+    for at in range(0, len(data), 882):  # 10 ms at a time, on the clock
+        fifo.write(data[at:at + 882])
+        time.sleep(max(0.0, start + (at + 882) / 88200 - time.monotonic()))
+PY
+writer=$!
+sleep 1
+printf 'record\nsave %s/out.wav\nsnapshot %s/snap\n' "$work" "$work" > "$work/script"
+PULSE_SERVER="unix:$dir/pulse.sock" timeout 30 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
+status=$?
+checks=$((checks + 1))
+[ "$status" -eq 0 ] || fail "record script: status $status, $(cat "$work/err")"
+checks=$((checks + 1))
+python3 - "$work/signal.raw" "$work/out.wav" <<'PY' || fail "the recorded samples"
+import struct, sys
+signal = open(sys.argv[1], "rb").read()
+signal = struct.unpack("<%dh" % (len(signal) // 2), signal)
+wav = open(sys.argv[2], "rb").read()
+assert wav[:4] == b"RIFF" and wav[8:16] == b"WAVEfmt " and wav[36:40] == b"data", "not the expected WAV layout"
+assert struct.unpack("<HHIIHH", wav[20:36]) == (1, 1, 44100, 88200, 2, 16), "format chunk"
+got = struct.unpack("<%dh" % ((len(wav) - 44) // 2), wav[44:])
+assert len(got) == 22050, "%d samples" % len(got)
+skip = 441  # a stream's first 10 ms may not be passed on whole
+index = {tuple(signal[i:i + 8]): i for i in range(len(signal) - 8)}
+at = index.get(tuple(got[skip:skip + 8]))
+assert at is not None, "no stretch of the signal found"
+at -= skip
+bad = [k for k in range(skip, len(got)) if abs(got[k] - signal[at + k]) > 1]
+assert not bad, "%d samples differ, first at %d" % (len(bad), bad[0])
+print("recorded samples %d..%d of the signal, every one equal or within 1" % (at + skip, at + len(got) - 1))
+PY
+checks=$((checks + 1))
+grep -qx 'newvlab_012=22050' "$work/snap/state.txt" && grep -q '^newvlab_000=recording [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$' "$work/snap/state.txt" ||
+  fail "the recording was not loaded: $(head -2 "$work/snap/state.txt" 2>/dev/null)"
+checks=$((checks + 1))
+printf 'open %s/out.wav\n' "$work" > "$work/reopen"
+[ -z "$(timeout 20 "$qelm" --batch "$work/reopen" 2>&1)" ] || fail "the saved file is not accepted"
+
+# No input: the line cannot be carried out, and save without a recording neither.
+printf 'record\n' > "$work/noinput"
+PULSE_SERVER="unix:$work/no-such-socket" timeout 20 "$qelm" --batch "$work/noinput" > /dev/null 2> "$work/err"
+status=$?
+checks=$((checks + 1))
+[ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "qelm: $work/noinput:1: no audio input is available" ] ||
+  fail "no input: status $status, $(cat "$work/err")"
+printf 'save %s/x.wav\n' "$work" > "$work/nothing"
+timeout 20 "$qelm" --batch "$work/nothing" > /dev/null 2> "$work/err"
+status=$?
+checks=$((checks + 1))
+[ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "qelm: $work/nothing:1: no recording is held" ] || fail "save without a recording: $(cat "$work/err")"
+
+kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; writer=""
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
