@@ -77,6 +77,7 @@ script = {
     "cr-and-bom.txt": b"\xef\xbb\xbfopen samples/two-tones.wav\rsegment 512\rframe 32\rsnapshot s\r",
     "refusals.txt": b"open tests/fixtures/sox_stereo_44100_16.wav\ncancel\nopen no such file.wav\nsegment 4096\n",
     "errors.txt": b"open samples/click-train.wav\nframe 48\n",
+    "record-and-save.txt": b"open samples/speech.wav\nsave out.wav\nrecord\nplay whole\n",
 }
 for name, b in script.items():
     write("script", name, b)
