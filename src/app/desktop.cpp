@@ -178,6 +178,14 @@ void placeBesideWindow(WSCbase* dialog)
     dialog->setPropertyV(WSNy, beside(WSNy).c_str());
 }
 
+void showMessageBesideWindow(const std::string& text)
+{
+    WSCmessageDialog* dialog = WSGIappMessageDialog();
+    placeBesideWindow(dialog);
+    dialog->setPropertyV(WSNlabelString, text.c_str());
+    dialog->popup();
+}
+
 void installDesktopIntegration()
 {
     QWidget* window = newwin000->qwidget();

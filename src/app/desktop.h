@@ -16,5 +16,8 @@ std::string readoutAt(const char* areaInstanceName, int x, int y);
 // Places a dialog as the refusal messages are placed: 20 pixels right of and below the window.
 void placeBesideWindow(WSCbase* dialog);
 
+// Shows a message in the message dialog, placed beside the window.
+void showMessageBesideWindow(const std::string& text);
+
 // Installs the drop target, the keys and the readouts on the built main window.
 void installDesktopIntegration();

@@ -119,10 +119,7 @@ void playOrStopFromKey(PlayWhat what)
     }
     if (startPlaying(what) != PlayResult::NoOutput)
         return;
-    WSCmessageDialog* dialog = WSGIappMessageDialog();
-    placeBesideWindow(dialog);
-    dialog->setPropertyV(WSNlabelString, "No audio output is available");
-    dialog->popup();
+    showMessageBesideWindow("No audio output is available");
 }
 
 void installListening()

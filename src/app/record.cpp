@@ -26,14 +26,6 @@ std::string unsavedName;
 
 bool holdsUnsavedRecording() { return siii && siii == unsavedRecording; }
 
-void showMessageBesideWindow(const std::string& text)
-{
-    WSCmessageDialog* dialog = WSGIappMessageDialog();
-    placeBesideWindow(dialog);
-    dialog->setPropertyV(WSNlabelString, text.c_str());
-    dialog->popup();
-}
-
 // Loads the recorded samples through "select WAVE", from a WAV file named as the label will read.
 void loadRecorded()
 {

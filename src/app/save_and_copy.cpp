@@ -15,14 +15,6 @@
 
 namespace {
 
-void showMessageBesideWindow(const std::string& text)
-{
-    WSCmessageDialog* dialog = WSGIappMessageDialog();
-    placeBesideWindow(dialog);
-    dialog->setPropertyV(WSNlabelString, text.c_str());
-    dialog->popup();
-}
-
 // The view's off-screen picture, as its snapshot file holds it; null when it was never made.
 const WSDmwindowDev* deviceOf(WSCvdrawingArea* area)
 {
