@@ -150,6 +150,24 @@ TEST_F(ListenTest, EnterAndReturnPressAFocusedButtonSpaceDoesNot)
     EXPECT_EQ(messages_, "120,120: No audio output is available\n");
 }
 
+TEST_F(ListenTest, SpacePlaysWhateverHasTheFocus)
+{
+    if (std::getenv("QELM_TEST_PULSE_SERVER"))
+        GTEST_SKIP() << "a sound server is there";
+    run("open " + loadTone() + "\ndrag 100\nrelease\n");
+    for (WSCbase* widget : std::initializer_list<WSCbase*>{newvbtn_000, newvsli_000, newcomb_000, newcomb_001, newvbtn_001, newvbtn_002}) {
+        collectMessages();
+        messages_.clear();
+        widget->qwidget()->setFocus();
+        ASSERT_TRUE(widget->qwidget()->hasFocus()) << widget->getInstanceName();
+        QTest::keyClick(widget->qwidget(), Qt::Key_Space);
+        // No server here: asking to play gives the message; the widget itself did nothing.
+        EXPECT_EQ(messages_, "120,120: No audio output is available\n") << widget->getInstanceName();
+        EXPECT_EQ(label("newvlab_013"), "100") << widget->getInstanceName();
+        EXPECT_EQ(text(WSCcomboBox::kClassName, "newcomb_000"), "1024");
+    }
+}
+
 TEST_F(ListenTest, TheWindowPictureOfASnapshotShowsTheBand)
 {
     run("open " + loadTone() + "\ndrag 11025\nrelease\nsnapshot " + (dir_ / "s").string() + "\n");
