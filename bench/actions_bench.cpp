@@ -6,6 +6,7 @@
 #include "app/listen.h"
 #include "app/newwin000.h"
 #include "audio/sound_output.h"
+#include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
@@ -111,6 +112,24 @@ ACTION(BM_DragStep);
 ACTION(BM_Release);
 ACTION(BM_Back);
 ACTION(BM_Forw);
+
+// Drawing one map (the power map at segment 4096), with each drawing kernel of this processor.
+void BM_DrawMap(benchmark::State& state)
+{
+    prepare(state);
+    const auto kinds = availableMapKernels();
+    if (std::size_t(state.range(1)) >= kinds.size()) {
+        state.SkipWithError("no such kernel here");
+        return;
+    }
+    useMapKernel(kinds[std::size_t(state.range(1))]);
+    const long frames = selsize - selFreqSize, bins = selFreqSize / 2;
+    for (auto _ : state)
+        drawTimeFreq(newvdra_000, mdev3, resultPow, frames, bins);
+    useMapKernel(kinds.front());
+    state.SetLabel(kinds[std::size_t(state.range(1))] == MapKernel::Scalar ? "scalar" : "vector");
+}
+BENCHMARK(BM_DrawMap)->ArgNames({"frame", "kernel"})->ArgsProduct({{128, 32}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 // Space pressed, to the sink taking the first samples (through the sound server of PULSE_SERVER;
 // make bench starts a private one).

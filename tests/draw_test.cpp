@@ -3,6 +3,7 @@
 #include "procs/procedures.h"
 #include "window_fixture.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -244,6 +245,34 @@ TEST(TimeFreq, BilinearBlendOfNeighbouringBinsAndFrames)
     EXPECT_EQ(grey(183, 1), 100u);                                       // T = 1 exactly: frame 1, clamped
     EXPECT_EQ(grey(90, 78), unsigned(100 * (90 * 2.0 / 366) + 40 * 0.5)); // 49.18 + 20 -> 69
     EXPECT_EQ(grey(365, 311), 140u);                                     // top right: last frame and bin
+}
+
+// Every kernel of this processor paints the maps the scalar drawing paints, pixel for pixel, at
+// every setting, on real maps (and on values that clamp, and sit near grey-level steps).
+TEST(TimeFreq, EveryKernelPaintsTheScalarPixels)
+{
+    const auto paint = [](MapKernel kind, const std::vector<double>& map, long frames, long bins) {
+        useMapKernel(kind);
+        Area a(388, 330);
+        drawScaleTimeFreq(&a.area, a.device, 44100);
+        drawTimeFreq(&a.area, a.device, map.data(), frames, bins);
+        useMapKernel(availableMapKernels().front());
+        return std::vector<uint8_t>(a.device->pixels(), a.device->pixels() + 388 * 330 * 3);
+    };
+    for (const long segment : {512L, 1024L, 2048L, 4096L})
+        for (const long frame : {32L, 64L, 128L}) {
+            const long frames = segment - frame, bins = frame / 2;
+            std::vector<double> map(std::size_t(frames * bins));
+            uint32_t state = uint32_t(segment * 131 + frame);
+            for (double& v : map) {
+                state = state * 1664525u + 1013904223u;
+                const double r = double(state >> 8) / double(1u << 24);
+                v = r < 0.1 ? std::floor(r * 2600.0) - 5.0 : r * 270.0 - 7.0; // whole numbers, and beyond 0..255
+            }
+            const std::vector<uint8_t> scalar = paint(MapKernel::Scalar, map, frames, bins);
+            for (const MapKernel kind : availableMapKernels())
+                ASSERT_EQ(paint(kind, map, frames, bins), scalar) << "kernel " << int(kind) << " at " << segment << "/" << frame;
+        }
 }
 
 // The views' procedures on the real window.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -35,7 +36,94 @@ void drawMapAxes(WSDmwindowDev* device, const PlotFrame& f)
     line(device, f.W - f.mx, f.H - f.my, f.mx, f.H - f.my);
 }
 
+// One row of a map's grey levels: the bilinear blend of the two bins' values at each column's two
+// frames, clamped to 0..255 and truncated. Every kernel does these operations in this order, so
+// all give the same grey levels; the vector ones do them for several columns at once.
+struct MapRow {
+    const double *lower0, *lower1, *upper0, *upper1; // bin f0 / f1 at each column's lower / upper frame
+    const double* dt;                                 // each column's fraction between its frames
+    double df;                                        // the row's fraction between its bins
+};
+
+// The grey levels are bytes, which may alias anything: the inputs are taken into restrict
+// pointers first, or the loop would reload them at every column and never vectorise.
+#define QELM_GREY_ROW_BODY                                                       \
+    const double* __restrict lower0 = row.lower0;                                \
+    const double* __restrict lower1 = row.lower1;                                \
+    const double* __restrict upper0 = row.upper0;                                \
+    const double* __restrict upper1 = row.upper1;                                \
+    const double* __restrict dt = row.dt;                                        \
+    uint8_t* __restrict out = grey;                                              \
+    const double keep = 1 - row.df, df = row.df;                                 \
+    for (long u = 0; u < count; ++u) {                                           \
+        const double A0 = lower0[u] * keep + lower1[u] * df;                     \
+        const double A1 = upper0[u] * keep + upper1[u] * df;                     \
+        double I = A0 * (1 - dt[u]) + A1 * dt[u];                                \
+        I = I > 255 ? 255 : I;                                                   \
+        I = I < 0 ? 0 : I;                                                       \
+        out[u] = uint8_t(int(I));                                                \
+    }
+
+__attribute__((optimize("no-tree-vectorize"))) void greyRowScalar(const MapRow& row, long count, uint8_t* grey)
+{
+    QELM_GREY_ROW_BODY
+}
+
+__attribute__((target("sse2"), optimize("tree-vectorize", "vect-cost-model=dynamic"))) void greyRowSse2(const MapRow& row, long count, uint8_t* grey)
+{
+    QELM_GREY_ROW_BODY
+}
+
+__attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic"))) void greyRowAvx2(const MapRow& row, long count, uint8_t* grey)
+{
+    QELM_GREY_ROW_BODY
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"), optimize("tree-vectorize", "vect-cost-model=dynamic"))) void greyRowAvx512(const MapRow& row, long count, uint8_t* grey)
+{
+    QELM_GREY_ROW_BODY
+}
+
+#undef QELM_GREY_ROW_BODY
+
+using GreyRow = void (*)(const MapRow&, long, uint8_t*);
+
+GreyRow greyRowFor(MapKernel kind)
+{
+    switch (kind) {
+    case MapKernel::Avx512:
+        return greyRowAvx512;
+    case MapKernel::Avx2:
+        return greyRowAvx2;
+    case MapKernel::Sse2:
+        return greyRowSse2;
+    case MapKernel::Scalar:
+        break;
+    }
+    return greyRowScalar;
+}
+
+MapKernel& chosenMapKernel()
+{
+    static MapKernel kind = availableMapKernels().front();
+    return kind;
+}
+
 } // namespace
+
+std::vector<MapKernel> availableMapKernels()
+{
+    std::vector<MapKernel> kinds;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+        kinds.push_back(MapKernel::Avx512);
+    if (__builtin_cpu_supports("avx2"))
+        kinds.push_back(MapKernel::Avx2);
+    kinds.push_back(MapKernel::Sse2);
+    kinds.push_back(MapKernel::Scalar);
+    return kinds;
+}
+
+void useMapKernel(MapKernel kind) { chosenMapKernel() = kind; }
 
 PlotFrame plotFrameOf(WSCbase* area)
 {
@@ -123,29 +211,30 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
             atLower[b * P + u] = map[columns[u].lower + frames * b];
             atUpper[b * P + u] = map[columns[u].upper + frames * b];
         }
+    std::vector<double> fractions(std::size_t(std::max(P, 0L)));
+    for (long u = 0; u < P; ++u)
+        fractions[std::size_t(u)] = columns[u].fraction;
     // Only the part of the plot rectangle that lies on the image is painted.
     const long uFirst = std::max(0L, -f.mx), uEnd = std::min(P, long(device->width()) - f.mx);
-    for (long v = 0; v < Q; ++v) {
+    const GreyRow greyRow = greyRowFor(chosenMapKernel());
+    std::vector<uint8_t> grey(std::size_t(std::max(uEnd - uFirst, 0L)));
+    for (long v = 0; v < Q && uEnd > uFirst; ++v) {
         const long y = f.H - f.my - v;
         if (y < 0 || y >= device->height())
             continue;
         const auto [f0, f1, df] = rows[v];
-        const double* lower0 = &atLower[f0 * P];
-        const double* lower1 = &atLower[f1 * P];
-        const double* upper0 = &atUpper[f0 * P];
-        const double* upper1 = &atUpper[f1 * P];
+        const MapRow row{&atLower[f0 * P + uFirst], &atLower[f1 * P + uFirst], &atUpper[f0 * P + uFirst],
+                         &atUpper[f1 * P + uFirst], &fractions[std::size_t(uFirst)], df};
+        greyRow(row, uEnd - uFirst, grey.data());
+        // Each grey pixel as one 4-byte store whose last byte the next pixel overwrites; the last
+        // pixel of the row is written byte by byte, so nothing past it is touched.
         uint8_t* pixel = device->pixelRow(int(y)) + (f.mx + uFirst) * 3;
-        for (long u = uFirst; u < uEnd; ++u, pixel += 3) {
-            const double dt = columns[u].fraction;
-            const double A0 = lower0[u] * (1 - df) + lower1[u] * df;
-            const double A1 = upper0[u] * (1 - df) + upper1[u] * df;
-            double I = A0 * (1 - dt) + A1 * dt;
-            if (I > 255)
-                I = 255;
-            if (I < 0)
-                I = 0;
-            pixel[0] = pixel[1] = pixel[2] = uint8_t(I);
+        const std::size_t last = grey.size() - 1;
+        for (std::size_t u = 0; u < last; ++u, pixel += 3) {
+            const uint32_t rgb = uint32_t(grey[u]) * 0x010101u;
+            std::memcpy(pixel, &rgb, 4);
         }
+        pixel[0] = pixel[1] = pixel[2] = grey[last];
     }
     device->endPixelAccess();
     const WSCcolorNo axisColor = WSGIappColorSet()->getColorNo("#f0f0f0");

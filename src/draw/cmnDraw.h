@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class WSCbase;
 class WSCvdrawingArea;
@@ -22,6 +23,12 @@ void drawScaleTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, long freq);
 
 // The samples as a polyline over the plot frame; peak reaches the frame's top.
 void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* samples, long count, int16_t peak);
+
+// The instruction sets the map drawing has a kernel for; every one gives the same pixels.
+// drawTimeFreq() uses the fastest this processor has, unless told otherwise.
+enum class MapKernel { Avx512, Avx2, Sse2, Scalar };
+std::vector<MapKernel> availableMapKernels(); // fastest first
+void useMapKernel(MapKernel kind);
 
 // A map of frames x bins values (bin by bin) as grey levels, bilinearly resampled, with its axes.
 void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins);
