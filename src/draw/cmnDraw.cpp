@@ -205,7 +205,11 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
         rows.push_back(neighbours(double(v) * ystep, bins));
     // The map values at every column's two frames, bin by bin, gathered once: each row then
     // blends contiguous runs.
-    std::vector<double> atLower(std::size_t(bins * std::max(P, 0L))), atUpper(atLower.size());
+    // Kept from call to call: the maps are redrawn at every step, and fresh buffers would be
+    // allocated and zeroed each time.
+    static std::vector<double> atLower, atUpper;
+    atLower.resize(std::size_t(bins * std::max(P, 0L)));
+    atUpper.resize(atLower.size());
     for (long b = 0; b < bins; ++b)
         for (long u = 0; u < P; ++u) {
             atLower[b * P + u] = map[columns[u].lower + frames * b];
