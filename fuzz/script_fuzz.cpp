@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a batch script, run on a fresh window. Snapshots and saved
 // recordings go to a scratch folder whatever the script names (the line's argument is replaced),
-// so a run writes nowhere else.
+// so a run writes nowhere else. The reader's own handling of line endings, byte-order marks, NUL
+// bytes and long lines is fuzzed where the lines are found.
 // Checked: the exit status is 0, 1 or 2, and a failure is one "qelm: fuzz:LINE: ..." line
 // without control bytes.
 #include "app/batch.h"
@@ -18,37 +19,31 @@ namespace {
 
 std::string scratch;
 
-bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-// The line's argument replaced by the scratch path, when the line is that action.
-bool confine(std::string& line, std::size_t start, const std::string& action, const std::string& path)
-{
-    const std::size_t end = start + action.size();
-    if (line.compare(start, action.size(), action) != 0 || line.size() <= end || (line[end] != ' ' && line[end] != '\t'))
-        return false;
-    line = line.substr(0, end + 1) + path;
-    return true;
-}
-
 // The script with every snapshot folder and saved file replaced by paths in the scratch folder.
+// Its lines are found by the batch mode's own reader, so no line escapes the replacement; a line
+// the reader refuses ends the script there, as it would end the run.
 std::string confineWrites(const std::string& script)
 {
-    std::string out;
-    std::size_t at = 0;
-    while (at < script.size()) {
-        std::size_t end = at;
-        while (end < script.size() && !isLineEnd(script[end]))
-            ++end;
-        std::string line = script.substr(at, end - at);
+    TextScriptInput input(script);
+    ScriptReader reader(input);
+    std::string out, line, problem;
+    for (;;) {
+        const ScriptReader::Result result = reader.next(line, problem);
+        if (result == ScriptReader::Result::End)
+            return out;
+        if (result == ScriptReader::Result::Failed)
+            return out + std::string(1, '\0') + "\n"; // a line the reader refuses, at the same place
         const std::size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && !confine(line, start, "snapshot", scratch))
-            confine(line, start, "save", scratch + "/saved.wav");
-        out += line;
-        while (end < script.size() && isLineEnd(script[end]))
-            out += script[end++];
-        at = end;
+        const std::size_t end = start == std::string::npos ? start : line.find_first_of(" \t", start);
+        if (end != std::string::npos) {
+            const std::string action = line.substr(start, end - start);
+            if (action == "snapshot")
+                line = "snapshot " + scratch;
+            else if (action == "save")
+                line = "save " + scratch + "/saved.wav";
+        }
+        out += line + "\n";
     }
-    return out;
 }
 
 } // namespace

@@ -64,27 +64,38 @@ struct MapRow {
         out[u] = uint8_t(int(I));                                                \
     }
 
-__attribute__((optimize("no-tree-vectorize"))) void greyRowScalar(const MapRow& row, long count, uint8_t* grey)
+// GCC vectorises these loops when asked to; other compilers decide for themselves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QELM_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
+#define QELM_VECTOR_LOOPS __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define QELM_SCALAR_LOOPS
+#define QELM_VECTOR_LOOPS
+#endif
+
+QELM_SCALAR_LOOPS void greyRowScalar(const MapRow& row, long count, uint8_t* grey)
 {
     QELM_GREY_ROW_BODY
 }
 
-__attribute__((target("sse2"), optimize("tree-vectorize", "vect-cost-model=dynamic"))) void greyRowSse2(const MapRow& row, long count, uint8_t* grey)
+__attribute__((target("sse2"))) QELM_VECTOR_LOOPS void greyRowSse2(const MapRow& row, long count, uint8_t* grey)
 {
     QELM_GREY_ROW_BODY
 }
 
-__attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic"))) void greyRowAvx2(const MapRow& row, long count, uint8_t* grey)
+__attribute__((target("avx2"))) QELM_VECTOR_LOOPS void greyRowAvx2(const MapRow& row, long count, uint8_t* grey)
 {
     QELM_GREY_ROW_BODY
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"), optimize("tree-vectorize", "vect-cost-model=dynamic"))) void greyRowAvx512(const MapRow& row, long count, uint8_t* grey)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) QELM_VECTOR_LOOPS void greyRowAvx512(const MapRow& row, long count, uint8_t* grey)
 {
     QELM_GREY_ROW_BODY
 }
 
 #undef QELM_GREY_ROW_BODY
+#undef QELM_SCALAR_LOOPS
+#undef QELM_VECTOR_LOOPS
 
 using GreyRow = void (*)(const MapRow&, long, uint8_t*);
 
