@@ -29,7 +29,7 @@ test-asan: deps
 bench: build
 	./build/default/bench/qelm_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	bash tests/sound/pulse_daemon.sh start build/default/bench/pulse
-	PULSE_SERVER=unix:build/default/bench/pulse/pulse.sock QT_QPA_PLATFORM=offscreen ./build/default/bench/qelm_actions_bench \
+	PULSE_SERVER=unix:$(CURDIR)/build/default/bench/pulse/pulse.sock QT_QPA_PLATFORM=offscreen ./build/default/bench/qelm_actions_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; status=$$?; \
 	  bash tests/sound/pulse_daemon.sh stop build/default/bench/pulse; exit $$status
 
