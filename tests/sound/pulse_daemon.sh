@@ -7,7 +7,7 @@
 #   pulse_daemon.sh stop DIR     stops it by its process id
 set -u
 action="$1"
-dir="$2"
+dir="$(realpath -m "$2")"
 case "$action" in
   start)
     rm -rf "$dir"
