@@ -93,7 +93,7 @@ std::string saveRecording(const std::string& path)
         return "cannot write " + path + ": Is a directory";
     std::string problem = replaceFilesInFolder(folder, {{name, waveFileBytes(siii, maxsize)}}, {});
     if (!problem.empty())
-        return "cannot write " + path + problem.substr(problem.find(": "));
+        return "cannot write " + path + problem.substr(problem.rfind(": "));
     if (holdsUnsavedRecording())
         unsavedRecording = nullptr;
     return {};

@@ -1,9 +1,10 @@
 #include "audio/sound_input.h"
 
+#include "audio/event_wait.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
-#include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
@@ -124,17 +125,6 @@ void setRecordingCallbacks(std::function<void()> arrived, std::function<void(boo
     endedCallback() = std::move(ended);
 }
 
-void waitUntilRecorded()
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&loop] {
-        if (!recording())
-            loop.quit();
-    });
-    check.start(5);
-    if (recording())
-        loop.exec();
-}
+void waitUntilRecorded() { runEventLoopWhile(recording); }
 
 } // namespace sound

@@ -1,9 +1,10 @@
 #include "audio/sound_output.h"
 
+#include "audio/event_wait.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
@@ -149,18 +150,7 @@ long sampleHeard()
     return long(std::min<qint64>(p->sink->processedUSecs() * kSampleRate / 1000000, p->count));
 }
 
-void waitUntilPlayed()
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&loop] {
-        if (!playing())
-            loop.quit();
-    });
-    poll.start(5);
-    if (playing())
-        loop.exec();
-}
+void waitUntilPlayed() { runEventLoopWhile(playing); }
 
 void setEndCallback(std::function<void()> callback) { endCallback() = std::move(callback); }
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -49,45 +50,50 @@ QPoint placeOf(const WSCbase& dialog)
             int(static_cast<short>(std::strtol(dialog.getProperty(WSNy).getString(), nullptr, 10)))};
 }
 
+// A file dialog of the toolkit's own (the same everywhere), placed at the dialog's WSNx, WSNy;
+// shape sets what it chooses. The chosen path as bytes, or nothing when cancelled.
+std::optional<std::string> choosePath(const WSCbase& dialog, const QString& title, const std::function<void(QFileDialog&)>& shape)
+{
+    QFileDialog chooser(QApplication::activeWindow());
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setWindowTitle(title);
+    shape(chooser);
+    chooser.move(placeOf(dialog));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+}
+
+const QStringList& waveFilters()
+{
+    static const QStringList filters{QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")};
+    return filters;
+}
+
 std::optional<std::string> askPerson(const WSCfileSelect& dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow());
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setWindowTitle(QStringLiteral("select WAVE"));
-    chooser.setFileMode(QFileDialog::ExistingFile);
-    chooser.setNameFilters({QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")});
-    chooser.move(placeOf(dialog));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+    return choosePath(dialog, QStringLiteral("select WAVE"), [](QFileDialog& chooser) {
+        chooser.setFileMode(QFileDialog::ExistingFile);
+        chooser.setNameFilters(waveFilters());
+    });
 }
 
-std::optional<std::string> askPersonForFolder(const WSCfolderSelect& dialog)
+std::optional<std::string> askPerson(const WSCfolderSelect& dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow());
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setWindowTitle(toQString(dialog.getProperty(WSNtitleString).getString()));
-    chooser.setFileMode(QFileDialog::Directory);
-    chooser.setOption(QFileDialog::ShowDirsOnly);
-    chooser.move(placeOf(dialog));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [](QFileDialog& chooser) {
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+    });
 }
 
-std::optional<std::string> askPersonForSaveName(const WSCsaveFileSelect& dialog)
+std::optional<std::string> askPerson(const WSCsaveFileSelect& dialog)
 {
-    QFileDialog chooser(QApplication::activeWindow());
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
-    chooser.setWindowTitle(toQString(dialog.getProperty(WSNtitleString).getString()));
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setFileMode(QFileDialog::AnyFile);
-    chooser.setNameFilters({QStringLiteral("WAV files (*.wav *.WAV)"), QStringLiteral("All files (*)")});
-    chooser.setDefaultSuffix(QStringLiteral("wav"));
-    chooser.move(placeOf(dialog));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [](QFileDialog& chooser) {
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setFileMode(QFileDialog::AnyFile);
+        chooser.setNameFilters(waveFilters());
+        chooser.setDefaultSuffix(QStringLiteral("wav"));
+    });
 }
 
 // A message box sizes itself as it is shown, and that resize would make Qt place it by its client
@@ -108,19 +114,24 @@ private:
     QPoint place_;
 };
 
+// A box with the dialog's WSNlabelString, titled with the application's name, placed at WSNx, WSNy.
+class DialogBox : public PlacedMessageBox {
+public:
+    explicit DialogBox(const WSCbase& dialog) : PlacedMessageBox(QApplication::activeWindow(), placeOf(dialog))
+    {
+        setWindowTitle(QApplication::applicationDisplayName());
+        setText(toQString(dialog.getProperty(WSNlabelString).getString()));
+    }
+};
+
 void showPerson(const WSCmessageDialog& dialog)
 {
-    PlacedMessageBox box(QApplication::activeWindow(), placeOf(dialog));
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(toQString(dialog.getProperty(WSNlabelString).getString()));
-    box.exec();
+    DialogBox(dialog).exec();
 }
 
 bool askPerson(const WSCquestionDialog& dialog)
 {
-    PlacedMessageBox box(QApplication::activeWindow(), placeOf(dialog));
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(toQString(dialog.getProperty(WSNlabelString).getString()));
+    DialogBox box(dialog);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -153,7 +164,7 @@ int WSCmessageDialog::popup()
 int WSCfolderSelect::popup()
 {
     WSGFendSliderDrags();
-    const std::optional<std::string> path = folderSelectAnswer() ? folderSelectAnswer()(*this) : askPersonForFolder(*this);
+    const std::optional<std::string> path = folderSelectAnswer() ? folderSelectAnswer()(*this) : askPerson(*this);
     if (!path)
         return 0;
     folderName_ = *path;
@@ -169,7 +180,7 @@ int WSCquestionDialog::popup()
 int WSCsaveFileSelect::popup()
 {
     WSGFendSliderDrags();
-    const std::optional<std::string> path = saveFileSelectAnswer() ? saveFileSelectAnswer()(*this) : askPersonForSaveName(*this);
+    const std::optional<std::string> path = saveFileSelectAnswer() ? saveFileSelectAnswer()(*this) : askPerson(*this);
     if (!path)
         return 0;
     fileName_ = *path;
