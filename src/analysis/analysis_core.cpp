@@ -14,9 +14,9 @@
 
 // Consecutive frames are independent and share every table, so several of them are transformed at
 // once, one per vector lane. Each lane performs exactly the operations of the scalar kernel
-// (window, bit reversal, butterflies, division by n, power, phase), in the same order, so the
-// spectra are the scalar kernel's to the bit; only arctangent and logarithm come from
-// vmath and may differ from the C library's by an ulp.
+// (window, bit reversal, butterflies, division by n, power), in the same order, so the spectra
+// are the scalar kernel's to the bit; phase and logarithm come from vmath and may differ from the
+// C library's by a few ulps.
 
 namespace {
 
@@ -24,8 +24,6 @@ using vmath::v2d;
 using vmath::v4d;
 using vmath::v8d;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 // phase * 128.0 / 3.14 as one multiplication: within an ulp of the quotient, and a division per
 // value cheaper.
@@ -78,6 +76,77 @@ std::vector<double>& segmentScratch()
     return scratch;
 }
 
+// The twiddle factor (c, s) of a butterfly: 1 and -i have exact tables entries (1, 0) and (0, 1),
+// so their multiplications can be left out without changing a bit (only the sign of a zero, which
+// no map value sees).
+enum class Twiddle { One, MinusI, Other };
+
+// One radix-2 butterfly in registers: the operations of the scalar transform, in its order.
+template <Twiddle T, class V>
+VMATH_INLINE void butterfly(V& ar, V& ai, V& br, V& bi, double c, double s)
+{
+    V dx, dy;
+    if constexpr (T == Twiddle::One) {
+        dx = br;
+        dy = bi;
+    } else if constexpr (T == Twiddle::MinusI) {
+        dx = bi;
+        dy = -br;
+    } else {
+        dx = s * bi + c * br;
+        dy = c * bi - s * br;
+    }
+    br = ar - dx;
+    bi = ai - dy;
+    ar = ar + dx;
+    ai = ai + dy;
+}
+
+// Stages k and 2k of the transform at once: each group of four values goes through both in
+// registers, which halves the loads and stores of the butterflies.
+template <class V>
+VMATH_INLINE void twoStages(V* re, V* im, const double* sintbl, int n, int k)
+{
+    const int n4 = n / 4, stride1 = n / (2 * k), stride2 = n / (4 * k);
+    const auto groups = [&]<Twiddle T1, Twiddle T2, Twiddle T3>(int j) {
+        const double c1 = sintbl[j * stride1 + n4], s1 = sintbl[j * stride1];
+        const double c2 = sintbl[j * stride2 + n4], s2 = sintbl[j * stride2];
+        const double c3 = sintbl[(j + k) * stride2 + n4], s3 = sintbl[(j + k) * stride2];
+        for (int i = j; i < n; i += 4 * k) {
+            V ar = re[i], ai = im[i], br = re[i + k], bi = im[i + k];
+            V cr = re[i + 2 * k], ci = im[i + 2 * k], dr = re[i + 3 * k], di = im[i + 3 * k];
+            butterfly<T1>(ar, ai, br, bi, c1, s1);
+            butterfly<T1>(cr, ci, dr, di, c1, s1);
+            butterfly<T2>(ar, ai, cr, ci, c2, s2);
+            butterfly<T3>(br, bi, dr, di, c3, s3);
+            re[i] = ar, im[i] = ai, re[i + k] = br, im[i + k] = bi;
+            re[i + 2 * k] = cr, im[i + 2 * k] = ci, re[i + 3 * k] = dr, im[i + 3 * k] = di;
+        }
+    };
+    groups.template operator()<Twiddle::One, Twiddle::One, Twiddle::MinusI>(0);
+    for (int j = 1; j < k; ++j) {
+        if (j == k / 2)
+            groups.template operator()<Twiddle::MinusI, Twiddle::Other, Twiddle::Other>(j);
+        else
+            groups.template operator()<Twiddle::Other, Twiddle::Other, Twiddle::Other>(j);
+    }
+}
+
+// Stage k alone, for a frame length whose middle stages are odd in number.
+template <class V>
+VMATH_INLINE void oneStage(V* re, V* im, const double* sintbl, int n, int k)
+{
+    const int n4 = n / 4, stride = n / (2 * k);
+    for (int j = 0; j < k; ++j) {
+        const double c = sintbl[j * stride + n4], s = sintbl[j * stride];
+        for (int i = j; i < n; i += 2 * k) {
+            V ar = re[i], ai = im[i], br = re[i + k], bi = im[i + k];
+            butterfly<Twiddle::Other>(ar, ai, br, bi, c, s);
+            re[i] = ar, im[i] = ai, re[i + k] = br, im[i + k] = bi;
+        }
+    }
+}
+
 // Frames first .. first + kLanes - 1 (indices past the last frame repeat it and are not stored):
 // ln(1 + power) into pow and the scaled phase into phs, bin b of frame i at b * frames + i.
 // Returns the largest ln(1 + power) of the block.
@@ -125,48 +194,36 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
         im[k + 2] = vmath::splat<V>(0.0);
         im[k + 3] = cMinusD;
     }
-    const int n4 = n / 4;
-    for (int k = 4, k2; k < n; k = k2) {
-        int h = 0;
-        k2 = k + k;
-        const int d = n / k2;
-        const bool last = k2 == n; // only the lower half of its outputs enter the maps
-        for (int j = 0; j < k; ++j) {
-            const double c = sintbl[h + n4];
-            const double s = sintbl[h];
-            h += d;
-            for (int i = j; i < n; i += k2) {
-                const int ik = i + k;
-                const V dx = s * im[ik] + c * re[ik];
-                const V dy = c * im[ik] - s * re[ik];
-                if (!last) {
-                    re[ik] = re[i] - dx;
-                    im[ik] = im[i] - dy;
-                }
-                re[i] = re[i] + dx;
-                im[i] = im[i] + dy;
-            }
-        }
-    }
-
+    // The middle stages two at a time; the last one is done bin by bin below, where only the lower
+    // half of its outputs is needed.
     const int bins = n / 2;
+    int k = 4;
+    for (; 4 * k <= bins; k *= 4)
+        twoStages(re, im, sintbl, n, k);
+    if (k < bins)
+        oneStage(re, im, sintbl, n, k);
+
     const double inverseN = 1.0 / n;
+    const int n4 = n / 4;
     V largest = vmath::splat<V>(0.0);
     for (int b = 0; b < bins; ++b) {
+        V xr = re[b], xi = im[b];
+        if (n >= 8) {
+            V upperRe = re[b + bins], upperIm = im[b + bins];
+            if (b == 0)
+                butterfly<Twiddle::One>(xr, xi, upperRe, upperIm, 1.0, 0.0);
+            else if (b == n4)
+                butterfly<Twiddle::MinusI>(xr, xi, upperRe, upperIm, 0.0, 1.0);
+            else
+                butterfly<Twiddle::Other>(xr, xi, upperRe, upperIm, sintbl[b + n4], sintbl[b]);
+        }
         // n is a power of two, so multiplying by 1/n is the division, to the bit.
-        const V xr = re[b] * inverseN;
-        const V xi = im[b] * inverseN;
+        xr = xr * inverseN;
+        xi = xi * inverseN;
         const V p = xi * xi + xr * xr;
-
-        const V a = vmath::atanOfQuotient(xi, xr);
-        V around = a + kPi;
-        around = around > kPi ? around - kTwoPi : around;
-        V angle = xi > 0.0 ? vmath::splat<V>(kHalfPi) : vmath::splat<V>(-kHalfPi);
-        angle = xr < 0.0 ? around : angle;
-        angle = xr > 0.0 ? a : angle;
-        angle = p <= 1e-16 ? vmath::splat<V>(0.0) : angle;
-
-        const V logPower = vmath::logAtLeastOne(p + 1.0);
+        const vmath::PhaseAndLog<V> measures = vmath::phaseAndLog(xi, xr, p + 1.0);
+        const V angle = p <= 1e-16 ? vmath::splat<V>(0.0) : measures.phase;
+        const V logPower = measures.log;
         largest = logPower > largest ? logPower : largest;
         const V scaledPhase = angle * kPhaseScale + 128.0;
         double* powRow = pow + long(b) * frames + first;
@@ -187,19 +244,21 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     return peak;
 }
 
-// map[k] = map[k] * 255.0 / peak, kLanes values at a time.
+// map[k] = map[k] * (255.0 / peak), kLanes values at a time: within an ulp of scaling by 255 and
+// dividing by the peak, without a division per value.
 template <class V>
 VMATH_INLINE void scalePowerMap(double* map, long count, double peak)
 {
     constexpr int kLanes = vmath::Traits<V>::lanes;
     typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8)));
+    const double factor = 255.0 / peak;
     long k = 0;
     for (; k + kLanes <= count; k += kLanes) {
         VU& values = *reinterpret_cast<VU*>(map + k);
-        values = values * 255.0 / peak;
+        values = values * factor;
     }
     for (; k < count; ++k)
-        map[k] = map[k] * 255.0 / peak;
+        map[k] = map[k] * factor;
 }
 
 // The whole analysis of a segment for one vector kind; returns the peak of ln(1 + power).
