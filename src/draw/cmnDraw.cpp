@@ -37,11 +37,12 @@ void drawMapAxes(WSDmwindowDev* device, const PlotFrame& f)
 }
 
 // One row of a map's grey levels: the bilinear blend of the two bins' values at each column's two
-// frames, clamped to 0..255 and truncated. Every kernel does these operations in this order, so
-// all give the same grey levels; the vector ones do them for several columns at once.
+// frames, clamped to 0..255 and truncated, written as RGB pixels. Every kernel does these
+// operations in this order, so all give the same pixels; the vector ones do them for several
+// columns at once.
 struct MapRow {
     const double *lower0, *lower1, *upper0, *upper1; // bin f0 / f1 at each column's lower / upper frame
-    const double* dt;                                 // each column's fraction between its frames
+    const double *dt, *keepDt;                        // each column's fraction between its frames, and 1 - it
     double df;                                        // the row's fraction between its bins
 };
 
@@ -53,16 +54,37 @@ struct MapRow {
     const double* __restrict upper0 = row.upper0;                                \
     const double* __restrict upper1 = row.upper1;                                \
     const double* __restrict dt = row.dt;                                        \
+    const double* __restrict keepDt = row.keepDt;                                \
     uint8_t* __restrict out = grey;                                              \
     const double keep = 1 - row.df, df = row.df;                                 \
     for (long u = 0; u < count; ++u) {                                           \
         const double A0 = lower0[u] * keep + lower1[u] * df;                     \
         const double A1 = upper0[u] * keep + upper1[u] * df;                     \
-        double I = A0 * (1 - dt[u]) + A1 * dt[u];                                \
+        double I = A0 * keepDt[u] + A1 * dt[u];                                  \
         I = I > 255 ? 255 : I;                                                   \
         I = I < 0 ? 0 : I;                                                       \
         out[u] = uint8_t(int(I));                                                \
     }
+
+// Sixteen grey levels at a time become 48 bytes of RGB by three byte shuffles.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+inline __attribute__((always_inline)) void greyToRgb(const uint8_t* grey, long count, uint8_t* rgb)
+{
+    long u = 0;
+    for (; u + 16 <= count; u += 16, rgb += 48) {
+        Bytes16 g;
+        std::memcpy(&g, grey + u, 16);
+        const Bytes16 first = __builtin_shuffle(g, Bytes16{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5});
+        const Bytes16 second = __builtin_shuffle(g, Bytes16{5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10});
+        const Bytes16 third = __builtin_shuffle(g, Bytes16{10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15});
+        std::memcpy(rgb, &first, 16);
+        std::memcpy(rgb + 16, &second, 16);
+        std::memcpy(rgb + 32, &third, 16);
+    }
+    for (; u < count; ++u, rgb += 3)
+        rgb[0] = rgb[1] = rgb[2] = grey[u];
+}
 
 // GCC vectorises these loops when asked to; other compilers decide for themselves.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -73,31 +95,37 @@ struct MapRow {
 #define QELM_VECTOR_LOOPS
 #endif
 
-QELM_SCALAR_LOOPS void greyRowScalar(const MapRow& row, long count, uint8_t* grey)
+QELM_SCALAR_LOOPS void greyRowScalar(const MapRow& row, long count, uint8_t* grey, uint8_t* rgb)
 {
     QELM_GREY_ROW_BODY
+    for (long u = 0; u < count; ++u, rgb += 3)
+        rgb[0] = rgb[1] = rgb[2] = grey[u];
 }
 
-__attribute__((target("sse2"))) QELM_VECTOR_LOOPS void greyRowSse2(const MapRow& row, long count, uint8_t* grey)
+// SSSE3 has the byte shuffle; every processor with AVX has it.
+__attribute__((target("ssse3"))) QELM_VECTOR_LOOPS void greyRowSsse3(const MapRow& row, long count, uint8_t* grey, uint8_t* rgb)
 {
     QELM_GREY_ROW_BODY
+    greyToRgb(grey, count, rgb);
 }
 
-__attribute__((target("avx2"))) QELM_VECTOR_LOOPS void greyRowAvx2(const MapRow& row, long count, uint8_t* grey)
+__attribute__((target("avx2"))) QELM_VECTOR_LOOPS void greyRowAvx2(const MapRow& row, long count, uint8_t* grey, uint8_t* rgb)
 {
     QELM_GREY_ROW_BODY
+    greyToRgb(grey, count, rgb);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) QELM_VECTOR_LOOPS void greyRowAvx512(const MapRow& row, long count, uint8_t* grey)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) QELM_VECTOR_LOOPS void greyRowAvx512(const MapRow& row, long count, uint8_t* grey, uint8_t* rgb)
 {
     QELM_GREY_ROW_BODY
+    greyToRgb(grey, count, rgb);
 }
 
 #undef QELM_GREY_ROW_BODY
 #undef QELM_SCALAR_LOOPS
 #undef QELM_VECTOR_LOOPS
 
-using GreyRow = void (*)(const MapRow&, long, uint8_t*);
+using GreyRow = void (*)(const MapRow&, long, uint8_t*, uint8_t*);
 
 GreyRow greyRowFor(MapKernel kind)
 {
@@ -106,8 +134,8 @@ GreyRow greyRowFor(MapKernel kind)
         return greyRowAvx512;
     case MapKernel::Avx2:
         return greyRowAvx2;
-    case MapKernel::Sse2:
-        return greyRowSse2;
+    case MapKernel::Ssse3:
+        return greyRowSsse3;
     case MapKernel::Scalar:
         break;
     }
@@ -129,7 +157,8 @@ std::vector<MapKernel> availableMapKernels()
         kinds.push_back(MapKernel::Avx512);
     if (__builtin_cpu_supports("avx2"))
         kinds.push_back(MapKernel::Avx2);
-    kinds.push_back(MapKernel::Sse2);
+    if (__builtin_cpu_supports("ssse3"))
+        kinds.push_back(MapKernel::Ssse3);
     kinds.push_back(MapKernel::Scalar);
     return kinds;
 }
@@ -209,47 +238,48 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
             return Neighbours{lower, count - 1, count - 1 == lower ? 0.0 : position - double(lower)};
         return Neighbours{lower, lower + 1, position - double(lower)};
     };
-    std::vector<Neighbours> columns, rows;
-    for (long u = 0; u < P; ++u)
-        columns.push_back(neighbours(double(u) * xstep, frames));
-    for (long v = 0; v < Q; ++v)
-        rows.push_back(neighbours(double(v) * ystep, bins));
-    // The map values at every column's two frames, bin by bin, gathered once: each row then
-    // blends contiguous runs.
-    // Kept from call to call: the maps are redrawn at every step, and fresh buffers would be
-    // allocated and zeroed each time.
-    static std::vector<double> atLower, atUpper;
-    atLower.resize(std::size_t(bins * std::max(P, 0L)));
-    atUpper.resize(atLower.size());
-    for (long b = 0; b < bins; ++b)
-        for (long u = 0; u < P; ++u) {
-            atLower[b * P + u] = map[columns[u].lower + frames * b];
-            atUpper[b * P + u] = map[columns[u].upper + frames * b];
-        }
-    std::vector<double> fractions(std::size_t(std::max(P, 0L)));
-    for (long u = 0; u < P; ++u)
-        fractions[std::size_t(u)] = columns[u].fraction;
     // Only the part of the plot rectangle that lies on the image is painted.
     const long uFirst = std::max(0L, -f.mx), uEnd = std::min(P, long(device->width()) - f.mx);
+    const long columns = std::max(uEnd - uFirst, 0L);
+    // Kept from call to call: the maps are redrawn at every step, and fresh buffers would be
+    // allocated and zeroed each time.
+    static std::vector<long> lowerFrame, upperFrame;
+    static std::vector<double> fractions, keepFractions, atLower, atUpper;
+    static std::vector<uint8_t> grey;
+    lowerFrame.resize(std::size_t(columns));
+    upperFrame.resize(std::size_t(columns));
+    fractions.resize(std::size_t(columns));
+    keepFractions.resize(std::size_t(columns));
+    grey.resize(std::size_t(columns));
+    for (long c = 0; c < columns; ++c) {
+        const Neighbours n = neighbours(double(uFirst + c) * xstep, frames);
+        lowerFrame[std::size_t(c)] = n.lower;
+        upperFrame[std::size_t(c)] = n.upper;
+        fractions[std::size_t(c)] = n.fraction;
+        keepFractions[std::size_t(c)] = 1 - n.fraction;
+    }
+    // The map values at every painted column's two frames, bin by bin, gathered once: each row
+    // then blends contiguous runs.
+    atLower.resize(std::size_t(bins * columns));
+    atUpper.resize(atLower.size());
+    for (long b = 0; b < bins; ++b) {
+        const double* binValues = map + frames * b;
+        double* lower = &atLower[std::size_t(b * columns)];
+        double* upper = &atUpper[std::size_t(b * columns)];
+        for (long c = 0; c < columns; ++c) {
+            lower[c] = binValues[lowerFrame[std::size_t(c)]];
+            upper[c] = binValues[upperFrame[std::size_t(c)]];
+        }
+    }
     const GreyRow greyRow = greyRowFor(chosenMapKernel());
-    std::vector<uint8_t> grey(std::size_t(std::max(uEnd - uFirst, 0L)));
-    for (long v = 0; v < Q && uEnd > uFirst; ++v) {
+    for (long v = 0; v < Q && columns > 0; ++v) {
         const long y = f.H - f.my - v;
         if (y < 0 || y >= device->height())
             continue;
-        const auto [f0, f1, df] = rows[v];
-        const MapRow row{&atLower[f0 * P + uFirst], &atLower[f1 * P + uFirst], &atUpper[f0 * P + uFirst],
-                         &atUpper[f1 * P + uFirst], &fractions[std::size_t(uFirst)], df};
-        greyRow(row, uEnd - uFirst, grey.data());
-        // Each grey pixel as one 4-byte store whose last byte the next pixel overwrites; the last
-        // pixel of the row is written byte by byte, so nothing past it is touched.
-        uint8_t* pixel = device->pixelRow(int(y)) + (f.mx + uFirst) * 3;
-        const std::size_t last = grey.size() - 1;
-        for (std::size_t u = 0; u < last; ++u, pixel += 3) {
-            const uint32_t rgb = uint32_t(grey[u]) * 0x010101u;
-            std::memcpy(pixel, &rgb, 4);
-        }
-        pixel[0] = pixel[1] = pixel[2] = grey[last];
+        const auto [f0, f1, df] = neighbours(double(v) * ystep, bins);
+        const MapRow row{&atLower[std::size_t(f0 * columns)], &atLower[std::size_t(f1 * columns)], &atUpper[std::size_t(f0 * columns)],
+                         &atUpper[std::size_t(f1 * columns)], fractions.data(), keepFractions.data(), df};
+        greyRow(row, columns, grey.data(), device->pixelRow(int(y)) + (f.mx + uFirst) * 3);
     }
     device->endPixelAccess();
     const WSCcolorNo axisColor = WSGIappColorSet()->getColorNo("#f0f0f0");

@@ -26,7 +26,7 @@ void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* sampl
 
 // The instruction sets the map drawing has a kernel for; every one gives the same pixels.
 // drawTimeFreq() uses the fastest this processor has, unless told otherwise.
-enum class MapKernel { Avx512, Avx2, Sse2, Scalar };
+enum class MapKernel { Avx512, Avx2, Ssse3, Scalar };
 std::vector<MapKernel> availableMapKernels(); // fastest first
 void useMapKernel(MapKernel kind);
 
