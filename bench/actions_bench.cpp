@@ -1,6 +1,7 @@
 // Each user action on the real window (offscreen), from the event to the pictures in the views'
-// devices, at segment 4096 with frame 128 and with frame 32; then whole-process figures of the
-// qelm program itself: start-up to a painted window, and opening a sample and writing a snapshot.
+// devices, at every segment size and frame length; then whole-process figures of the qelm program
+// itself beside minimal Qt programs doing the same: start-up to a painted window, opening a sample
+// and writing a snapshot, and a script of many of those.
 #include "app/app_setup.h"
 #include "app/desktop.h"
 #include "app/listen.h"
@@ -19,7 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -39,15 +42,17 @@ void openSample()
     newvbtn_000->execProcedure(WSEV_ACTIVATE);
 }
 
-// The sample loaded with segment 4096 and the benchmark's frame length, at position 0.
-void prepare(benchmark::State& state)
+// The sample loaded at the benchmark's segment size and frame length, at position 0.
+void prepareAt(benchmark::State& state, long segment, long frame)
 {
-    newcomb_001->userChoose(std::to_string(state.range(0)));
-    newcomb_000->userChoose("4096");
+    newcomb_001->userChoose(std::to_string(frame));
+    newcomb_000->userChoose(std::to_string(segment));
     openSample();
-    if (selsize != 4096 || selFreqSize != state.range(0))
+    if (selsize != segment || selFreqSize != frame)
         state.SkipWithError("the sample did not load at the wanted sizes");
 }
+
+void prepare(benchmark::State& state) { prepareAt(state, state.range(0), state.range(1)); }
 
 void BM_Load(benchmark::State& state)
 {
@@ -59,14 +64,15 @@ void BM_Load(benchmark::State& state)
 void BM_ChooseSegment(benchmark::State& state)
 {
     prepare(state);
+    const std::string segment = std::to_string(state.range(0));
     for (auto _ : state)
-        newcomb_000->userChoose("4096");
+        newcomb_000->userChoose(segment);
 }
 
-// A new frame length sets the segment back to 1024: this measures that restart.
+// A new frame length sets the segment back to 1024, so this action has three settings only.
 void BM_ChooseFrame(benchmark::State& state)
 {
-    prepare(state);
+    prepareAt(state, 1024, state.range(0));
     const std::string frame = std::to_string(state.range(0));
     for (auto _ : state)
         newcomb_001->userChoose(frame);
@@ -104,10 +110,11 @@ void BM_Forw(benchmark::State& state)
         newvbtn_002->execProcedure(WSEV_ACTIVATE);
 }
 
-#define ACTION(name) BENCHMARK(name)->ArgName("frame")->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond)
+#define ACTION(name) \
+    BENCHMARK(name)->ArgNames({"segment", "frame"})->ArgsProduct({{512, 1024, 2048, 4096}, {32, 64, 128}})->Unit(benchmark::kMillisecond)
 ACTION(BM_Load);
 ACTION(BM_ChooseSegment);
-ACTION(BM_ChooseFrame);
+BENCHMARK(BM_ChooseFrame)->ArgName("frame")->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 ACTION(BM_DragStep);
 ACTION(BM_Release);
 ACTION(BM_Back);
@@ -116,20 +123,24 @@ ACTION(BM_Forw);
 // Drawing one map (the power map at segment 4096), with each drawing kernel of this processor.
 void BM_DrawMap(benchmark::State& state)
 {
-    prepare(state);
+    prepareAt(state, state.range(0), state.range(1));
     const auto kinds = availableMapKernels();
-    if (std::size_t(state.range(1)) >= kinds.size()) {
+    if (std::size_t(state.range(2)) >= kinds.size()) {
         state.SkipWithError("no such kernel here");
         return;
     }
-    useMapKernel(kinds[std::size_t(state.range(1))]);
+    useMapKernel(kinds[std::size_t(state.range(2))]);
     const long frames = selsize - selFreqSize, bins = selFreqSize / 2;
     for (auto _ : state)
         drawTimeFreq(newvdra_000, mdev3, resultPow, frames, bins);
     useMapKernel(kinds.front());
-    state.SetLabel(kinds[std::size_t(state.range(1))] == MapKernel::Scalar ? "scalar" : "vector");
+    state.SetLabel(kinds[std::size_t(state.range(2))] == MapKernel::Scalar ? "scalar" : "vector");
 }
-BENCHMARK(BM_DrawMap)->ArgNames({"frame", "kernel"})->ArgsProduct({{128, 32}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMap)
+    ->ArgNames({"segment", "frame", "kernel"})
+    ->ArgsProduct({{512, 1024, 2048, 4096}, {32, 64, 128}, {0}})
+    ->ArgsProduct({{4096}, {32, 128}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 // Space pressed, to the sink taking the first samples (through the sound server of PULSE_SERVER;
 // make bench starts a private one).
@@ -151,7 +162,7 @@ void BM_SpaceToFirstSamples(benchmark::State& state)
         stopPlaying();
     }
 }
-BENCHMARK(BM_SpaceToFirstSamples)->ArgName("frame")->Arg(128)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpaceToFirstSamples)->ArgNames({"segment", "frame"})->Args({4096, 128})->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // One update of the play cursor as the screen sees it: the mark moved and the view repainted.
 void BM_CursorUpdate(benchmark::State& state)
@@ -165,7 +176,55 @@ void BM_CursorUpdate(benchmark::State& state)
     }
     newvdra_002->setScreenMarks({});
 }
-BENCHMARK(BM_CursorUpdate)->ArgName("frame")->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CursorUpdate)->ArgNames({"segment", "frame"})->Args({4096, 128})->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's median time per iteration in milliseconds while the console shows them.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred)
+                milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double milliseconds(const std::string& name) const
+    {
+        const auto it = milliseconds_.find(name);
+        return it == milliseconds_.end() ? NAN : it->second;
+    }
+
+private:
+    std::map<std::string, double> milliseconds_;
+};
+
+// Per setting: the slowest action (drawing included) and the drawing of one map.
+void reportSettings(const SummaryReporter& reporter)
+{
+    const char* actions[] = {"BM_Load", "BM_ChooseSegment", "BM_DragStep", "BM_Release", "BM_Back", "BM_Forw"};
+    std::printf("\n%-8s %-6s %-18s %12s %14s\n", "segment", "frame", "slowest action", "action ms", "one map ms");
+    for (const long segment : {512L, 1024L, 2048L, 4096L}) {
+        for (const long frame : {32L, 64L, 128L}) {
+            const std::string args = "/segment:" + std::to_string(segment) + "/frame:" + std::to_string(frame);
+            std::string slowest = "-";
+            double worst = 0;
+            for (const char* action : actions) {
+                const double ms = reporter.milliseconds(action + args);
+                if (ms > worst)
+                    worst = ms, slowest = action + 3;
+            }
+            if (segment == 1024) {
+                const double ms = reporter.milliseconds("BM_ChooseFrame/frame:" + std::to_string(frame));
+                if (ms > worst)
+                    worst = ms, slowest = "ChooseFrame";
+            }
+            std::printf("%-8ld %-6ld %-18s %12.3f %14.3f\n", segment, frame, slowest.c_str(), worst,
+                        reporter.milliseconds("BM_DrawMap" + args + "/kernel:0"));
+        }
+    }
+}
 
 struct ProcessRun {
     double milliseconds;
@@ -218,7 +277,9 @@ int main(int argc, char** argv)
     WSGFstartApplication(argc, argv);
     installListening();
     installDesktopIntegration();
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reportSettings(reporter);
 
     const std::string folder = std::filesystem::temp_directory_path() / ("qelm-bench-snapshot-" + std::to_string(getpid()));
     std::printf("\nThe qelm program (offscreen, %s):\n", QELM_PROGRAM);

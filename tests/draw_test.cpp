@@ -3,6 +3,7 @@
 #include "procs/procedures.h"
 #include "window_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -58,6 +59,10 @@ TEST(DrawLine, BresenhamFromTheFirstPointToTheSecond)
         {2, 2, 2, 2, {{2, 2}}},
         {-5, 2, 2, 2, {{0, 2}, {1, 2}, {2, 2}}},       // outside the image: skipped
         {4, -3, 4, 9, {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}}},
+        {5, 4, 5, 1, {{5, 1}, {5, 2}, {5, 3}, {5, 4}}},  // vertical runs, upwards too
+        {6, 0, 6, 5, {}},                               // a column just off the image
+        {1, -9, 1, -2, {}},
+        {-1, 3, -1, 3, {}},
         {0, 5, 5, 0, {{0, 5}, {1, 4}, {2, 3}, {3, 2}, {4, 1}, {5, 0}}},
     };
     for (const Case& c : cases) {
@@ -177,6 +182,39 @@ TEST(WaveForm, SegmentOf512SamplesIsJoinedUp)
         for (int y = 0; y < 100; ++y)
             inked += y != 50 && a.device->pixelAt(x, y) == kBlack;
         EXPECT_GT(inked, 0) << x;
+    }
+}
+
+// Many samples to a column: the picture is exactly the one drawn line by line from sample to
+// sample (the points worked out as a hand calculation would: column mx + k / xs, row
+// trunc(H/2 - s / ys) with ys rounded to single precision).
+TEST(WaveForm, ManySamplesToAColumnGiveTheLineByLinePicture)
+{
+    struct Case {
+        long count;
+        int16_t peak;
+    } cases[] = {{22050, 32767}, {4096, 20000}, {1000, 300}, {613, 32767}};
+    for (const Case& c : cases) {
+        std::vector<int16_t> samples(std::size_t(c.count));
+        uint32_t state = uint32_t(c.count);
+        for (int16_t& v : samples) {
+            state = state * 1664525u + 1013904223u;
+            v = int16_t(int32_t(state >> 16) - 32768);
+            v = int16_t(std::clamp<int>(v / (state % 7 == 0 ? 1 : 40), -c.peak, c.peak));
+        }
+        Area a(650, 100), expected(650, 100);
+        drawScale(&a.area, a.device);
+        drawScale(&expected.area, expected.device);
+        drawWave(&a.area, a.device, samples.data(), c.count, c.peak);
+        const double xs = double(c.count) / 612.0;
+        const float ys = float(2.0 * c.peak / 94.0);
+        const auto at = [&](long k) {
+            return std::pair<short, short>(short(19.0 + double(k) / xs), short(long(float(50.0 - double(samples[std::size_t(k)]) / double(ys)))));
+        };
+        expected.device->setForeColor(a.device->getForeColor());
+        for (long k = 0; k + 1 < c.count; ++k)
+            expected.device->drawLine(at(k).first, at(k).second, at(k + 1).first, at(k + 1).second);
+        ASSERT_EQ(pixels(a.device), pixels(expected.device)) << c.count << " samples";
     }
 }
 

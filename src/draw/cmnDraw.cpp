@@ -213,8 +213,30 @@ void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* sampl
     // gives 2.9999986, drawn at row 2.
     const auto x = [&](long k) { return long(double(f.mx) + double(k) / xs); };
     const auto y = [&](long k) { return long(float(yc - double(samples[k]) / double(ys))); };
-    for (long i = 0; i + 1 < count; ++i)
-        line(device, x(i), y(i), x(i + 1), y(i + 1));
+    // Each point is worked out once, as the end of one line and the start of the next. Many
+    // samples share a column: their vertical lines join end to end, so together they are the one
+    // line from the lowest to the highest of them, drawn once when the column changes.
+    long x0 = count > 0 ? x(0) : 0, y0 = count > 0 ? y(0) : 0;
+    long runTop = y0, runBottom = y0;
+    bool run = false;
+    for (long i = 0; i + 1 < count; ++i) {
+        const long x1 = x(i + 1), y1 = y(i + 1);
+        if (x1 == x0) {
+            runTop = std::min(runTop, y1);
+            runBottom = std::max(runBottom, y1);
+            run = true;
+        } else {
+            if (run)
+                line(device, x0, runTop, x0, runBottom);
+            line(device, x0, y0, x1, y1);
+            runTop = runBottom = y1;
+            run = false;
+        }
+        x0 = x1;
+        y0 = y1;
+    }
+    if (run)
+        line(device, x0, runTop, x0, runBottom);
     device->endDraw();
 }
 

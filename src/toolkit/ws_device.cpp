@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-short WSGFtoDeviceCoordinate(long value)
-{
-    return short(std::clamp(value, -32768L, 32767L));
-}
-
 WSCcolorNo WSDdev::pixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
@@ -31,6 +26,20 @@ void WSDdev::fill(uint8_t r, uint8_t g, uint8_t b)
 
 void WSDdev::drawLine(short x1, short y1, short x2, short y2)
 {
+    // A waveform is mostly short vertical runs: those are the pixels from y1 to y2 of the column.
+    if (x1 == x2) {
+        if (x1 < 0 || x1 >= width_)
+            return;
+        const int top = std::max(int(std::min(y1, y2)), 0), bottom = std::min(int(std::max(y1, y2)), height_ - 1);
+        const uint8_t r = uint8_t(foreColor_ >> 16), g = uint8_t(foreColor_ >> 8), b = uint8_t(foreColor_);
+        uint8_t* p = &pixels_[(std::size_t(top) * width_ + x1) * 3];
+        for (int y = top; y <= bottom; ++y, p += std::size_t(width_) * 3) {
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
+        return;
+    }
     // Integer Bresenham, from the first point to the second.
     int x = x1, y = y1;
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : (x1 > x2 ? -1 : 0);

@@ -3,6 +3,7 @@
 // what a drawing area shows, and tells its owner when its pixels change.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -11,7 +12,7 @@
 using WSCcolorNo = unsigned long;
 
 // Device coordinates travel as 16-bit values: out-of-range ones are clamped, never wrapped.
-short WSGFtoDeviceCoordinate(long value);
+inline short WSGFtoDeviceCoordinate(long value) { return short(std::clamp(value, -32768L, 32767L)); }
 
 class WSDdev {
 public:
