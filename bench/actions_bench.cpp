@@ -231,40 +231,92 @@ struct ProcessRun {
     long peakKilobytes;
 };
 
-// Runs qelm --batch on a script; wall time and peak resident memory of the process.
-ProcessRun runBatch(const std::string& script)
+// Runs a program; wall time and peak resident memory of the process.
+ProcessRun runProgram(const std::vector<std::string>& argv)
 {
-    const std::string scriptPath = std::filesystem::temp_directory_path() / ("qelm-bench-" + std::to_string(getpid()));
-    std::ofstream(scriptPath) << script;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        execl(QELM_PROGRAM, "qelm", "--batch", scriptPath.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
         _exit(127);
     }
     int status = 0;
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::filesystem::remove(scriptPath);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "bench: qelm --batch failed\n");
+        std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
     return {ms, usage.ru_maxrss};
 }
 
-void reportProcess(const char* what, const std::string& script)
+struct ProcessFigures {
+    double medianMilliseconds;
+    double peakMegabytes;
+};
+
+// Runs each program in turn, rounds times over, so that both see the same moments of the machine.
+std::vector<ProcessFigures> compareProcesses(const std::vector<std::vector<std::string>>& programs, int rounds)
 {
-    std::vector<ProcessRun> runs;
-    for (int i = 0; i < 11; ++i)
-        runs.push_back(runBatch(script));
-    std::sort(runs.begin(), runs.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.milliseconds < b.milliseconds; });
-    long peak = 0;
-    for (const ProcessRun& run : runs)
-        peak = std::max(peak, run.peakKilobytes);
-    std::printf("%-52s median %7.1f ms   peak memory %6.1f MB\n", what, runs[runs.size() / 2].milliseconds, peak / 1024.0);
+    std::vector<std::vector<ProcessRun>> runs(programs.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t p = 0; p < programs.size(); ++p)
+            runs[p].push_back(runProgram(programs[p]));
+    std::vector<ProcessFigures> figures;
+    for (std::vector<ProcessRun>& some : runs) {
+        std::sort(some.begin(), some.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.milliseconds < b.milliseconds; });
+        long peak = 0;
+        for (const ProcessRun& run : some)
+            peak = std::max(peak, run.peakKilobytes);
+        figures.push_back({some[some.size() / 2].milliseconds, peak / 1024.0});
+    }
+    return figures;
+}
+
+std::string writeScript(const std::string& name, const std::string& text)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("qelm-bench-" + std::to_string(getpid()) + "-" + name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The qelm program beside the minimal Qt program, which builds a window of qelm's kind, grabs it
+// to a PNG file and exits.
+void reportProcesses()
+{
+    const std::string folder = std::filesystem::temp_directory_path() / ("qelm-bench-snapshot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string snapshot = writeScript("snapshot", "snapshot " + folder + "\n");
+    const std::string openSnapshot = writeScript("open-snapshot", "open " + kSample + "\nsnapshot " + folder + "\n");
+    std::string many;
+    const char* samples[] = {"speech.wav", "chirp.wav", "two-tones.wav", "click-train.wav"};
+    for (int i = 0; i < 100; ++i)
+        many += "open " QELM_SOURCE_DIR "/samples/" + std::string(samples[i % 4]) + "\nsnapshot " + folder + "/" + std::to_string(i % 10) + "\n";
+    const std::string hundred = writeScript("hundred", many);
+
+    const std::vector<ProcessFigures> figures = compareProcesses(
+        {{QELM_MINIMAL_QT, folder}, {QELM_PROGRAM, "--batch", snapshot}, {QELM_PROGRAM, "--batch", openSnapshot}}, 21);
+    const ProcessFigures minimal = figures[0];
+    std::printf("\nWhole processes (offscreen), medians of 21 interleaved runs:\n");
+    std::printf("%-52s %8.1f ms %7.1f MB\n", "minimal Qt program: window grabbed to a PNG", minimal.medianMilliseconds, minimal.peakMegabytes);
+    const auto beside = [&](const char* what, const ProcessFigures& f) {
+        std::printf("%-52s %8.1f ms %7.1f MB %8.2f x minimal\n", what, f.medianMilliseconds, f.peakMegabytes,
+                    f.medianMilliseconds / minimal.medianMilliseconds);
+    };
+    beside("qelm: start-up to a painted window (batch: snapshot)", figures[1]);
+    beside("qelm: open a sample and write a snapshot (batch)", figures[2]);
+    const ProcessFigures many100 = compareProcesses({{QELM_PROGRAM, "--batch", hundred}}, 3)[0];
+    std::printf("%-52s %8.1f ms %7.1f MB %8.2f ms per file\n", "qelm: 100 open + snapshot pairs (batch)", many100.medianMilliseconds,
+                many100.peakMegabytes, many100.medianMilliseconds / 100);
+    for (const std::string& script : {snapshot, openSnapshot, hundred})
+        std::filesystem::remove(script);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
@@ -281,11 +333,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reportSettings(reporter);
 
-    const std::string folder = std::filesystem::temp_directory_path() / ("qelm-bench-snapshot-" + std::to_string(getpid()));
-    std::printf("\nThe qelm program (offscreen, %s):\n", QELM_PROGRAM);
-    reportProcess("start-up to a painted window (batch: snapshot)", "snapshot " + folder + "\n");
-    reportProcess("open a sample and write a snapshot (batch)", "open " + kSample + "\nsnapshot " + folder + "\n");
-    std::filesystem::remove_all(folder);
+    reportProcesses();
 
     WSGFendApplication();
     benchmark::Shutdown();

@@ -328,7 +328,8 @@ TEST_F(ActionsTest, SnapshotWritesPicturesStateAndMaps)
                                    p.device->pixels() + std::size_t(y) * p.device->width() * 3))
                 << p.file << " row " << y;
     }
-    EXPECT_EQ(QImage(QString::fromStdString((dir_ / "out" / "window.png").string())).size(), QSize(800, 600));
+    const QImage window = QImage(QString::fromStdString((dir_ / "out" / "window.png").string())).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(window, newwin000->qwidget()->grab().toImage().convertToFormat(QImage::Format_RGB32));
     // The maps' values, exactly: 16 lines of 480 values, as "%.17g".
     std::ifstream csv(dir_ / "out" / "phase.csv");
     std::string line;

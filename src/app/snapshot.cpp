@@ -4,37 +4,32 @@
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
+#include "app/png_writer.h"
 #include "app/replace_files.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <unistd.h>
 #include <sstream>
 
 namespace {
 
-// For PNG, Qt's quality picks the compression effort: light compression, still lossless, and
-// several times faster than the default.
-constexpr int kPngQuality = 80;
-
-// The image as a PNG file's bytes. Encoding into memory cannot fail part-way; the bytes are then
-// written and checked like every other file.
-std::string pngBytes(const QImage& image)
+// The picture as a PNG file's bytes, encoded in memory; they are then written and checked like
+// every other file.
+std::optional<std::string> devicePng(const WSDmwindowDev& device)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", kPngQuality);
-    return bytes.toStdString();
+    return pngBytes(device.pixels(), device.width(), device.height(), std::size_t(device.width()) * 3);
 }
 
-QImage deviceImage(const WSDmwindowDev& device)
+std::optional<std::string> windowPng(QWidget* window)
 {
-    return QImage(device.pixels(), device.width(), device.height(), device.width() * 3, QImage::Format_RGB888);
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    return pngBytes(image.constBits(), image.width(), image.height(), std::size_t(image.bytesPerLine()));
 }
 
 std::string property(const char* className, const char* instanceName, const char* name)
@@ -99,17 +94,23 @@ std::string writeSnapshot(const std::string& folder)
     } views[] = {{mdev, "whole.png"}, {mdev2, "segment.png"}, {mdev3, "power.png"}, {mdev4, "phase.png"}};
     std::vector<OutputFile> files;
     std::vector<std::string> obsolete;
+    const auto addPicture = [&](const char* name, std::optional<std::string> png) {
+        if (png)
+            files.push_back({name, std::move(*png)});
+        return png.has_value();
+    };
+    const auto outOfMemory = [&](const char* name) { return "cannot write " + pathInFolder(folder, name) + ": " + std::strerror(ENOMEM); };
     for (const auto& view : views) {
         // A view that was never made has no picture.
-        if (view.device)
-            files.push_back({view.file, pngBytes(deviceImage(*view.device))});
-        else
+        if (!view.device)
             obsolete.push_back(view.file);
+        else if (!addPicture(view.file, devicePng(*view.device)))
+            return outOfMemory(view.file);
     }
-    if (newwin000)
-        files.push_back({"window.png", pngBytes(newwin000->qwidget()->grab().toImage())});
-    else
+    if (!newwin000)
         obsolete.push_back("window.png");
+    else if (!addPicture("window.png", windowPng(newwin000->qwidget())))
+        return outOfMemory("window.png");
     files.push_back({"state.txt", stateText()});
     if (seliii && resultPow && resultPhs) {
         files.push_back({"power.csv", mapValuesText(resultPow, ',', false)});
