@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <unistd.h>
 #include <sstream>
 
@@ -26,9 +28,13 @@ std::optional<std::string> devicePng(const WSDmwindowDev& device)
     return pngBytes(device.pixels(), device.width(), device.height(), std::size_t(device.width()) * 3);
 }
 
-std::optional<std::string> windowPng(QWidget* window)
+QImage windowImage(QWidget* window)
 {
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+std::optional<std::string> imagePng(const QImage& image)
+{
     return pngBytes(image.constBits(), image.width(), image.height(), std::size_t(image.bytesPerLine()));
 }
 
@@ -88,35 +94,54 @@ std::string writeSnapshot(const std::string& folder)
 {
     if (std::string problem = makeFolders(folder); !problem.empty())
         return problem;
+    // Every file's bytes are made at once, each on a thread of its own: the encoders only read the
+    // pictures and maps, which nothing changes until this function returns. The window is grabbed
+    // here first, as only this thread may paint it.
+    struct Job {
+        const char* name;
+        std::future<std::optional<std::string>> bytes;
+    };
+    std::vector<Job> jobs;
+    std::vector<std::string> obsolete;
+    const auto start = [&](const char* name, auto make, std::launch how = std::launch::async) {
+        try {
+            jobs.push_back({name, std::async(how, make)});
+        } catch (const std::system_error&) { // no thread to be had: made when collected
+            jobs.push_back({name, std::async(std::launch::deferred, make)});
+        }
+    };
     const struct {
         const WSDmwindowDev* device;
         const char* file;
     } views[] = {{mdev, "whole.png"}, {mdev2, "segment.png"}, {mdev3, "power.png"}, {mdev4, "phase.png"}};
-    std::vector<OutputFile> files;
-    std::vector<std::string> obsolete;
-    const auto addPicture = [&](const char* name, std::optional<std::string> png) {
-        if (png)
-            files.push_back({name, std::move(*png)});
-        return png.has_value();
-    };
-    const auto outOfMemory = [&](const char* name) { return "cannot write " + pathInFolder(folder, name) + ": " + std::strerror(ENOMEM); };
     for (const auto& view : views) {
         // A view that was never made has no picture.
-        if (!view.device)
+        if (view.device)
+            start(view.file, [device = view.device] { return devicePng(*device); });
+        else
             obsolete.push_back(view.file);
-        else if (!addPicture(view.file, devicePng(*view.device)))
-            return outOfMemory(view.file);
     }
-    if (!newwin000)
+    if (newwin000)
+        start("window.png", [image = windowImage(newwin000->qwidget())] { return imagePng(image); });
+    else
         obsolete.push_back("window.png");
-    else if (!addPicture("window.png", windowPng(newwin000->qwidget())))
-        return outOfMemory("window.png");
-    files.push_back({"state.txt", stateText()});
+    start("state.txt", [text = stateText()] { return std::optional<std::string>(text); }, std::launch::deferred);
     if (seliii && resultPow && resultPhs) {
-        files.push_back({"power.csv", mapValuesText(resultPow, ',', false)});
-        files.push_back({"phase.csv", mapValuesText(resultPhs, ',', false)});
+        start("power.csv", [] { return std::optional<std::string>(mapValuesText(resultPow, ',', false)); });
+        start("phase.csv", [] { return std::optional<std::string>(mapValuesText(resultPhs, ',', false)); });
     } else {
         obsolete.insert(obsolete.end(), {"power.csv", "phase.csv"});
     }
+    std::vector<OutputFile> files;
+    std::string problem;
+    for (Job& job : jobs) {
+        std::optional<std::string> bytes = job.bytes.get(); // every job is waited for, even after a failure
+        if (bytes)
+            files.push_back({job.name, std::move(*bytes)});
+        else if (problem.empty())
+            problem = "cannot write " + pathInFolder(folder, job.name) + ": " + std::strerror(ENOMEM);
+    }
+    if (!problem.empty())
+        return problem;
     return replaceFilesInFolder(folder, files, obsolete);
 }
