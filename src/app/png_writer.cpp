@@ -1,7 +1,6 @@
 #include "app/png_writer.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <new>
@@ -49,7 +48,6 @@ bool encode(std::string& bytes, const uint8_t* rgb, int width, int height, std::
     // level 1 is several times faster than the default for a few per cent more bytes.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
