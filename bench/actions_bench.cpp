@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,27 +232,29 @@ struct ProcessRun {
     long peakKilobytes;
 };
 
-// Runs a program; wall time and peak resident memory of the process.
+// Runs a program; wall time and peak resident memory of the process. posix_spawn shares this
+// large process's memory until the exec instead of copying its page tables, as fork would, so
+// the time is the program's own.
 ProcessRun runProgram(const std::vector<std::string>& argv)
 {
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, args[0], &quiet, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     int status = 0;
     struct rusage usage {};
-    wait4(child, &status, 0, &usage);
+    if (spawned == 0)
+        wait4(child, &status, 0, &usage);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
     return {ms, usage.ru_maxrss};
 }
@@ -300,20 +303,32 @@ void reportProcesses()
         many += "open " QELM_SOURCE_DIR "/samples/" + std::string(samples[i % 4]) + "\nsnapshot " + folder + "/" + std::to_string(i % 10) + "\n";
     const std::string hundred = writeScript("hundred", many);
 
-    const std::vector<ProcessFigures> figures = compareProcesses(
-        {{QELM_MINIMAL_QT, folder}, {QELM_PROGRAM, "--batch", snapshot}, {QELM_PROGRAM, "--batch", openSnapshot}}, 21);
+    // QELM_BENCH_OTHER names another build of qelm (an earlier version, say) to measure alongside.
+    std::vector<std::pair<std::string, std::string>> qelms = {{"qelm", QELM_PROGRAM}};
+    if (const char* other = std::getenv("QELM_BENCH_OTHER"); other && *other)
+        qelms.emplace_back("other", other);
+    std::vector<std::vector<std::string>> programs = {{QELM_MINIMAL_QT, folder}};
+    for (const auto& [name, path] : qelms) {
+        programs.push_back({path, "--batch", snapshot});
+        programs.push_back({path, "--batch", openSnapshot});
+    }
+    const std::vector<ProcessFigures> figures = compareProcesses(programs, 21);
     const ProcessFigures minimal = figures[0];
     std::printf("\nWhole processes (offscreen), medians of 21 interleaved runs:\n");
-    std::printf("%-52s %8.1f ms %7.1f MB\n", "minimal Qt program: window grabbed to a PNG", minimal.medianMilliseconds, minimal.peakMegabytes);
-    const auto beside = [&](const char* what, const ProcessFigures& f) {
-        std::printf("%-52s %8.1f ms %7.1f MB %8.2f x minimal\n", what, f.medianMilliseconds, f.peakMegabytes,
+    std::printf("%-58s %8.1f ms %7.1f MB\n", "minimal Qt program: window grabbed to a PNG", minimal.medianMilliseconds, minimal.peakMegabytes);
+    const auto beside = [&](const std::string& what, const ProcessFigures& f) {
+        std::printf("%-58s %8.1f ms %7.1f MB %8.2f x minimal\n", what.c_str(), f.medianMilliseconds, f.peakMegabytes,
                     f.medianMilliseconds / minimal.medianMilliseconds);
     };
-    beside("qelm: start-up to a painted window (batch: snapshot)", figures[1]);
-    beside("qelm: open a sample and write a snapshot (batch)", figures[2]);
-    const ProcessFigures many100 = compareProcesses({{QELM_PROGRAM, "--batch", hundred}}, 3)[0];
-    std::printf("%-52s %8.1f ms %7.1f MB %8.2f ms per file\n", "qelm: 100 open + snapshot pairs (batch)", many100.medianMilliseconds,
-                many100.peakMegabytes, many100.medianMilliseconds / 100);
+    for (std::size_t q = 0; q < qelms.size(); ++q) {
+        beside(qelms[q].first + ": start-up to a painted window (batch: snapshot)", figures[1 + 2 * q]);
+        beside(qelms[q].first + ": open a sample and write a snapshot (batch)", figures[2 + 2 * q]);
+    }
+    for (const auto& [name, path] : qelms) {
+        const ProcessFigures many = compareProcesses({{path, "--batch", hundred}}, 3)[0];
+        std::printf("%-58s %8.1f ms %7.1f MB %8.2f ms per file\n", (name + ": 100 open + snapshot pairs (batch)").c_str(),
+                    many.medianMilliseconds, many.peakMegabytes, many.medianMilliseconds / 100);
+    }
     for (const std::string& script : {snapshot, openSnapshot, hundred})
         std::filesystem::remove(script);
     std::filesystem::remove_all(folder);
