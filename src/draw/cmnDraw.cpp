@@ -280,27 +280,37 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
         fractions[std::size_t(c)] = n.fraction;
         keepFractions[std::size_t(c)] = 1 - n.fraction;
     }
-    // The map values at every painted column's two frames, bin by bin, gathered once: each row
-    // then blends contiguous runs.
-    atLower.resize(std::size_t(bins * columns));
+    // A bin's values at every painted column's two frames, gathered when a row first needs them:
+    // rows go up the bins, so two slots of contiguous runs serve them all from the fastest cache.
+    struct GatheredBin {
+        long bin = -1;
+        double *lower, *upper;
+    };
+    atLower.resize(std::size_t(2 * columns));
     atUpper.resize(atLower.size());
-    for (long b = 0; b < bins; ++b) {
-        const double* binValues = map + frames * b;
-        double* lower = &atLower[std::size_t(b * columns)];
-        double* upper = &atUpper[std::size_t(b * columns)];
+    GatheredBin slots[2] = {{-1, atLower.data(), atUpper.data()}, {-1, atLower.data() + columns, atUpper.data() + columns}};
+    const auto gathered = [&](long bin, long keep) -> const GatheredBin& {
+        for (const GatheredBin& slot : slots)
+            if (slot.bin == bin)
+                return slot;
+        GatheredBin& slot = slots[0].bin == keep ? slots[1] : slots[0];
+        const double* binValues = map + frames * bin;
         for (long c = 0; c < columns; ++c) {
-            lower[c] = binValues[lowerFrame[std::size_t(c)]];
-            upper[c] = binValues[upperFrame[std::size_t(c)]];
+            slot.lower[c] = binValues[lowerFrame[std::size_t(c)]];
+            slot.upper[c] = binValues[upperFrame[std::size_t(c)]];
         }
-    }
+        slot.bin = bin;
+        return slot;
+    };
     const GreyRow greyRow = greyRowFor(chosenMapKernel());
     for (long v = 0; v < Q && columns > 0; ++v) {
         const long y = f.H - f.my - v;
         if (y < 0 || y >= device->height())
             continue;
         const auto [f0, f1, df] = neighbours(double(v) * ystep, bins);
-        const MapRow row{&atLower[std::size_t(f0 * columns)], &atLower[std::size_t(f1 * columns)], &atUpper[std::size_t(f0 * columns)],
-                         &atUpper[std::size_t(f1 * columns)], fractions.data(), keepFractions.data(), df};
+        const GatheredBin& first = gathered(f0, f1);
+        const GatheredBin& second = gathered(f1, f0);
+        const MapRow row{first.lower, second.lower, first.upper, second.upper, fractions.data(), keepFractions.data(), df};
         greyRow(row, columns, grey.data(), device->pixelRow(int(y)) + (f.mx + uFirst) * 3);
     }
     device->endPixelAccess();
