@@ -27,7 +27,6 @@
 #include <fstream>
 #include <string>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -227,15 +226,9 @@ void reportSettings(const SummaryReporter& reporter)
     }
 }
 
-struct ProcessRun {
-    double milliseconds;
-    long peakKilobytes;
-};
-
-// Runs a program; wall time and peak resident memory of the process. posix_spawn shares this
-// large process's memory until the exec instead of copying its page tables, as fork would, so
-// the time is the program's own.
-ProcessRun runProgram(const std::vector<std::string>& argv)
+// Starts a program with its output discarded. posix_spawn shares this large process's memory
+// until the exec instead of copying its page tables, as fork would, so the time is the program's own.
+pid_t spawnQuietly(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
@@ -245,18 +238,41 @@ ProcessRun runProgram(const std::vector<std::string>& argv)
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
     pid_t child = -1;
     const int spawned = posix_spawn(&child, args[0], &quiet, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
+    return spawned == 0 ? child : -1;
+}
+
+bool finishedWell(pid_t child, const std::string& program)
+{
     int status = 0;
-    struct rusage usage {};
-    if (spawned == 0)
-        wait4(child, &status, 0, &usage);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
-    return {ms, usage.ru_maxrss};
+    const bool well = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!well)
+        std::fprintf(stderr, "bench: %s failed\n", program.c_str());
+    return well;
+}
+
+// Wall time of one run, in milliseconds.
+double runProgram(const std::vector<std::string>& argv)
+{
+    const auto start = std::chrono::steady_clock::now();
+    finishedWell(spawnQuietly(argv), argv[0]);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Peak resident memory in megabytes. A child's own figure would include this process's size (the
+// kernel keeps the largest of the images a process ever had), so GNU time, small itself, starts it.
+double peakMegabytes(const std::vector<std::string>& argv)
+{
+    const std::string report = std::filesystem::temp_directory_path() / ("qelm-bench-rss-" + std::to_string(getpid()));
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    long kilobytes = 0;
+    if (finishedWell(spawnQuietly(timed), argv[0]))
+        std::ifstream(report) >> kilobytes;
+    std::filesystem::remove(report);
+    return kilobytes / 1024.0;
 }
 
 struct ProcessFigures {
@@ -264,20 +280,17 @@ struct ProcessFigures {
     double peakMegabytes;
 };
 
-// Runs each program in turn, rounds times over, so that both see the same moments of the machine.
+// Runs each program in turn, rounds times over, so that all see the same moments of the machine.
 std::vector<ProcessFigures> compareProcesses(const std::vector<std::vector<std::string>>& programs, int rounds)
 {
-    std::vector<std::vector<ProcessRun>> runs(programs.size());
+    std::vector<std::vector<double>> runs(programs.size());
     for (int round = 0; round < rounds; ++round)
         for (std::size_t p = 0; p < programs.size(); ++p)
             runs[p].push_back(runProgram(programs[p]));
     std::vector<ProcessFigures> figures;
-    for (std::vector<ProcessRun>& some : runs) {
-        std::sort(some.begin(), some.end(), [](const ProcessRun& a, const ProcessRun& b) { return a.milliseconds < b.milliseconds; });
-        long peak = 0;
-        for (const ProcessRun& run : some)
-            peak = std::max(peak, run.peakKilobytes);
-        figures.push_back({some[some.size() / 2].milliseconds, peak / 1024.0});
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::sort(runs[p].begin(), runs[p].end());
+        figures.push_back({runs[p][runs[p].size() / 2], peakMegabytes(programs[p])});
     }
     return figures;
 }
