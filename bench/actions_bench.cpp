@@ -11,6 +11,8 @@
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
+#include "summary_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -177,28 +179,6 @@ void BM_CursorUpdate(benchmark::State& state)
     newvdra_002->setScreenMarks({});
 }
 BENCHMARK(BM_CursorUpdate)->ArgNames({"segment", "frame"})->Args({4096, 128})->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's median time per iteration in milliseconds while the console shows them.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred)
-                milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double milliseconds(const std::string& name) const
-    {
-        const auto it = milliseconds_.find(name);
-        return it == milliseconds_.end() ? NAN : it->second;
-    }
-
-private:
-    std::map<std::string, double> milliseconds_;
-};
 
 // Per setting: the slowest action (drawing included) and the drawing of one map.
 void reportSettings(const SummaryReporter& reporter)

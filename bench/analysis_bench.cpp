@@ -7,6 +7,8 @@
 #include "state/private_heap.h"
 #include "state/wave_reader.h"
 
+#include "summary_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -143,28 +145,6 @@ void BM_FftwPeer(benchmark::State& state)
 
 BENCHMARK(BM_Analysis)->ArgNames({"segment", "frame"})->ArgsProduct({{512, 1024, 2048, 4096}, {32, 64, 128}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwPeer)->ArgNames({"segment", "frame"})->ArgsProduct({{512, 1024, 2048, 4096}, {32, 64, 128}})->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time per iteration (the median when repeated) while the console shows them.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime(); // every run here is in ms
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double milliseconds(const std::string& name) const
-    {
-        const auto it = milliseconds_.find(name);
-        return it == milliseconds_.end() ? NAN : it->second;
-    }
-
-private:
-    std::map<std::string, double> milliseconds_;
-};
 
 double largestDifference(long segmentLength, int n)
 {
