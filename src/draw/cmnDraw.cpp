@@ -68,6 +68,11 @@ struct MapRow {
 
 // Sixteen grey levels at a time become 48 bytes of RGB by three byte shuffles.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+#if defined(__clang__)
+#define QELM_PICK_BYTES(g, ...) __builtin_shufflevector(g, g, __VA_ARGS__)
+#else
+#define QELM_PICK_BYTES(g, ...) __builtin_shuffle(g, Bytes16{__VA_ARGS__})
+#endif
 
 inline __attribute__((always_inline)) void greyToRgb(const uint8_t* grey, long count, uint8_t* rgb)
 {
@@ -75,9 +80,9 @@ inline __attribute__((always_inline)) void greyToRgb(const uint8_t* grey, long c
     for (; u + 16 <= count; u += 16, rgb += 48) {
         Bytes16 g;
         std::memcpy(&g, grey + u, 16);
-        const Bytes16 first = __builtin_shuffle(g, Bytes16{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5});
-        const Bytes16 second = __builtin_shuffle(g, Bytes16{5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10});
-        const Bytes16 third = __builtin_shuffle(g, Bytes16{10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15});
+        const Bytes16 first = QELM_PICK_BYTES(g, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+        const Bytes16 second = QELM_PICK_BYTES(g, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+        const Bytes16 third = QELM_PICK_BYTES(g, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
         std::memcpy(rgb, &first, 16);
         std::memcpy(rgb + 16, &second, 16);
         std::memcpy(rgb + 32, &third, 16);
@@ -85,6 +90,7 @@ inline __attribute__((always_inline)) void greyToRgb(const uint8_t* grey, long c
     for (; u < count; ++u, rgb += 3)
         rgb[0] = rgb[1] = rgb[2] = grey[u];
 }
+#undef QELM_PICK_BYTES
 
 // GCC vectorises these loops when asked to; other compilers decide for themselves.
 #if defined(__GNUC__) && !defined(__clang__)
