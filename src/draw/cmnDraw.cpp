@@ -92,10 +92,14 @@ inline __attribute__((always_inline)) void greyToRgb(const uint8_t* grey, long c
 }
 #undef QELM_PICK_BYTES
 
-// GCC vectorises these loops when asked to; other compilers decide for themselves.
+// GCC vectorises these loops when asked to; other compilers decide for themselves. Map values are
+// finite, and for finite values the clamps' comparisons are exactly the minimum and maximum
+// instructions, which GCC uses only when told that no NaN, infinity or sign of a zero matters
+// (a zero's sign does not survive the conversion to a grey level).
 #if defined(__GNUC__) && !defined(__clang__)
 #define QELM_SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
-#define QELM_VECTOR_LOOPS __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#define QELM_VECTOR_LOOPS \
+    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic", "finite-math-only", "no-signed-zeros")))
 #else
 #define QELM_SCALAR_LOOPS
 #define QELM_VECTOR_LOOPS

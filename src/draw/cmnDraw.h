@@ -30,5 +30,6 @@ enum class MapKernel { Avx512, Avx2, Ssse3, Scalar };
 std::vector<MapKernel> availableMapKernels(); // fastest first
 void useMapKernel(MapKernel kind);
 
-// A map of frames x bins values (bin by bin) as grey levels, bilinearly resampled, with its axes.
+// A map of frames x bins finite values (bin by bin) as grey levels, bilinearly resampled, with its
+// axes.
 void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins);
