@@ -102,48 +102,34 @@ VMATH_INLINE void butterfly(V& ar, V& ai, V& br, V& bi, double c, double s)
     ai = ai + dy;
 }
 
-// Stages k and 2k of the transform at once: each group of four values goes through both in
-// registers, which halves the loads and stores of the butterflies.
+// The input is real, so after every stage each block of 2k values holds the transform of a real
+// sequence, which is conjugate-symmetric: Y[2k - j] = conj(Y[j]). Only Y[0] .. Y[k] of a block are
+// kept, which halves the butterflies: the one of twiddle j gives Y[j] and Y[j + k], and the latter is
+// kept as its conjugate Y[k - j], in the upper half of the first block, which holds nothing. The
+// twiddle table is symmetric to the bit (entry k - j is minus the conjugate of entry j) and rounding
+// is symmetric, so the values kept are those of the whole transform, to the bit.
 template <class V>
-VMATH_INLINE void twoStages(V* re, V* im, const double* sintbl, int n, int k)
-{
-    const int n4 = n / 4, stride1 = n / (2 * k), stride2 = n / (4 * k);
-    const auto groups = [&]<Twiddle T1, Twiddle T2, Twiddle T3>(int j) {
-        const double c1 = sintbl[j * stride1 + n4], s1 = sintbl[j * stride1];
-        const double c2 = sintbl[j * stride2 + n4], s2 = sintbl[j * stride2];
-        const double c3 = sintbl[(j + k) * stride2 + n4], s3 = sintbl[(j + k) * stride2];
-        for (int i = j; i < n; i += 4 * k) {
-            V ar = re[i], ai = im[i], br = re[i + k], bi = im[i + k];
-            V cr = re[i + 2 * k], ci = im[i + 2 * k], dr = re[i + 3 * k], di = im[i + 3 * k];
-            butterfly<T1>(ar, ai, br, bi, c1, s1);
-            butterfly<T1>(cr, ci, dr, di, c1, s1);
-            butterfly<T2>(ar, ai, cr, ci, c2, s2);
-            butterfly<T3>(br, bi, dr, di, c3, s3);
-            re[i] = ar, im[i] = ai, re[i + k] = br, im[i + k] = bi;
-            re[i + 2 * k] = cr, im[i + 2 * k] = ci, re[i + 3 * k] = dr, im[i + 3 * k] = di;
-        }
-    };
-    groups.template operator()<Twiddle::One, Twiddle::One, Twiddle::MinusI>(0);
-    for (int j = 1; j < k; ++j) {
-        if (j == k / 2)
-            groups.template operator()<Twiddle::MinusI, Twiddle::Other, Twiddle::Other>(j);
-        else
-            groups.template operator()<Twiddle::Other, Twiddle::Other, Twiddle::Other>(j);
-    }
-}
-
-// Stage k alone, for a frame length whose middle stages are odd in number.
-template <class V>
-VMATH_INLINE void oneStage(V* re, V* im, const double* sintbl, int n, int k)
+VMATH_INLINE void halfStage(V* re, V* im, const double* sintbl, int n, int k)
 {
     const int n4 = n / 4, stride = n / (2 * k);
-    for (int j = 0; j < k; ++j) {
+    for (int i = 0; i < n; i += 2 * k) {
+        V ar = re[i], ai = im[i], br = re[i + k], bi = im[i + k];
+        butterfly<Twiddle::One>(ar, ai, br, bi, 1.0, 0.0);
+        re[i] = ar, im[i] = ai, re[i + k] = br, im[i + k] = bi;
+    }
+    for (int j = 1; j < k / 2; ++j) {
         const double c = sintbl[j * stride + n4], s = sintbl[j * stride];
-        for (int i = j; i < n; i += 2 * k) {
-            V ar = re[i], ai = im[i], br = re[i + k], bi = im[i + k];
+        for (int i = 0; i < n; i += 2 * k) {
+            V ar = re[i + j], ai = im[i + j], br = re[i + k + j], bi = im[i + k + j];
             butterfly<Twiddle::Other>(ar, ai, br, bi, c, s);
-            re[i] = ar, im[i] = ai, re[i + k] = br, im[i + k] = bi;
+            re[i + j] = ar, im[i + j] = ai, re[i + k - j] = br, im[i + k - j] = -bi;
         }
+    }
+    // Twiddle -i: Y[k + k/2] is the conjugate of Y[k/2], so only the sum is needed.
+    for (int i = k / 2; i < n; i += 2 * k) {
+        V ar = re[i], ai = im[i], br = re[i + k], bi = im[i + k];
+        butterfly<Twiddle::MinusI>(ar, ai, br, bi, 0.0, 1.0);
+        re[i] = ar, im[i] = ai;
     }
 }
 
@@ -167,7 +153,7 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     long frame[kLanes];
     for (int l = 0; l < kLanes; ++l)
         frame[l] = first + l < frames ? first + l : frames - 1;
-    const auto windowed = [&](int k) {
+    const auto windowed = [&](int k) __attribute__((always_inline)) {
         const int j = plan.bitrev[k];
         V samples;
         if (full) {
@@ -182,41 +168,24 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     // Window and bit reversal while loading, then the first two butterfly stages at once. Their
     // twiddles are 1 and -i and the input is real, so they come down to sums and differences;
     // the only change from the general butterfly is the sign of some zeros, which no map value sees.
+    // Y[3] of each block is the conjugate of Y[1] and is not kept.
     for (int k = 0; k < n; k += 4) {
         const V a = windowed(k), b = windowed(k + 1), c = windowed(k + 2), d = windowed(k + 3);
-        const V ab = a + b, cd = c + d, aMinusB = a - b, cMinusD = c - d;
+        const V ab = a + b, cd = c + d;
         re[k] = ab + cd;
-        re[k + 1] = aMinusB;
+        re[k + 1] = a - b;
         re[k + 2] = ab - cd;
-        re[k + 3] = aMinusB;
         im[k] = vmath::splat<V>(0.0);
-        im[k + 1] = -cMinusD;
+        im[k + 1] = d - c;
         im[k + 2] = vmath::splat<V>(0.0);
-        im[k + 3] = cMinusD;
     }
-    // The middle stages two at a time; the last one is done bin by bin below, where only the lower
-    // half of its outputs is needed.
     const int bins = n / 2;
-    int k = 4;
-    for (; 4 * k <= bins; k *= 4)
-        twoStages(re, im, sintbl, n, k);
-    if (k < bins)
-        oneStage(re, im, sintbl, n, k);
+    for (int k = 4; k < bins; k *= 2)
+        halfStage(re, im, sintbl, n, k);
 
     const double inverseN = 1.0 / n;
-    const int n4 = n / 4;
     V largest = vmath::splat<V>(0.0);
-    for (int b = 0; b < bins; ++b) {
-        V xr = re[b], xi = im[b];
-        if (n >= 8) {
-            V upperRe = re[b + bins], upperIm = im[b + bins];
-            if (b == 0)
-                butterfly<Twiddle::One>(xr, xi, upperRe, upperIm, 1.0, 0.0);
-            else if (b == n4)
-                butterfly<Twiddle::MinusI>(xr, xi, upperRe, upperIm, 0.0, 1.0);
-            else
-                butterfly<Twiddle::Other>(xr, xi, upperRe, upperIm, sintbl[b + n4], sintbl[b]);
-        }
+    const auto measure = [&](int b, V xr, V xi) __attribute__((always_inline)) {
         // n is a power of two, so multiplying by 1/n is the division, to the bit.
         xr = xr * inverseN;
         xi = xi * inverseN;
@@ -236,6 +205,26 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
                 powRow[l] = logPower[l];
                 phsRow[l] = scaledPhase[l];
             }
+        }
+    };
+    if (n == 4) {
+        measure(0, re[0], im[0]);
+        measure(1, re[1], im[1]);
+    } else {
+        // The last stage, of which only bins 0 .. n/2 - 1 are wanted: the butterfly of twiddle b
+        // gives bin b and, as the conjugate of its other output, bin n/2 - b.
+        const int n4 = n / 4;
+        for (int b = 0; b <= n4; ++b) {
+            V xr = re[b], xi = im[b], upperRe = re[b + bins], upperIm = im[b + bins];
+            if (b == 0) {
+                butterfly<Twiddle::One>(xr, xi, upperRe, upperIm, 1.0, 0.0);
+            } else if (b == n4) {
+                butterfly<Twiddle::MinusI>(xr, xi, upperRe, upperIm, 0.0, 1.0);
+            } else {
+                butterfly<Twiddle::Other>(xr, xi, upperRe, upperIm, sintbl[b + n4], sintbl[b]);
+                measure(bins - b, upperRe, -upperIm);
+            }
+            measure(b, xr, xi);
         }
     }
     double peak = 0.0;
