@@ -13,10 +13,10 @@
 #include <vector>
 
 // Consecutive frames are independent and share every table, so several of them are transformed at
-// once, one per vector lane. Each lane performs exactly the operations of the scalar kernel
-// (window, bit reversal, butterflies, division by n, power), in the same order, so the spectra
-// are the scalar kernel's to the bit; phase and logarithm come from vmath and may differ from the
-// C library's by a few ulps.
+// once, one per vector lane. Each lane performs the operations of the scalar kernel (window, bit
+// reversal, butterflies, division by n, power) in the same order, leaving out only butterflies
+// whose results are conjugates of others, so the spectra are the scalar kernel's to the bit; phase
+// and logarithm come from vmath and may differ from the C library's by a few dozen ulps.
 
 namespace {
 
@@ -183,12 +183,30 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     for (int k = 4; k < bins; k *= 2)
         halfStage(re, im, sintbl, n, k);
 
+    if (n > 4) {
+        // The last stage, of which only bins 0 .. n/2 - 1 are wanted: the butterfly of twiddle b
+        // gives bin b and, as the conjugate of its other output, bin n/2 - b, kept in the free
+        // upper half of the first block.
+        const int n4 = n / 4;
+        for (int b = 0; b <= n4; ++b) {
+            V xr = re[b], xi = im[b], upperRe = re[b + bins], upperIm = im[b + bins];
+            if (b == 0) {
+                butterfly<Twiddle::One>(xr, xi, upperRe, upperIm, 1.0, 0.0);
+            } else if (b == n4) {
+                butterfly<Twiddle::MinusI>(xr, xi, upperRe, upperIm, 0.0, 1.0);
+            } else {
+                butterfly<Twiddle::Other>(xr, xi, upperRe, upperIm, sintbl[b + n4], sintbl[b]);
+                re[bins - b] = upperRe, im[bins - b] = -upperIm;
+            }
+            re[b] = xr, im[b] = xi;
+        }
+    }
+
     const double inverseN = 1.0 / n;
     V largest = vmath::splat<V>(0.0);
-    const auto measure = [&](int b, V xr, V xi) __attribute__((always_inline)) {
+    for (int b = 0; b < bins; ++b) {
         // n is a power of two, so multiplying by 1/n is the division, to the bit.
-        xr = xr * inverseN;
-        xi = xi * inverseN;
+        const V xr = re[b] * inverseN, xi = im[b] * inverseN;
         const V p = xi * xi + xr * xr;
         const vmath::PhaseAndLog<V> measures = vmath::phaseAndLog(xi, xr, p + 1.0);
         const V angle = p <= 1e-16 ? vmath::splat<V>(0.0) : measures.phase;
@@ -205,26 +223,6 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
                 powRow[l] = logPower[l];
                 phsRow[l] = scaledPhase[l];
             }
-        }
-    };
-    if (n == 4) {
-        measure(0, re[0], im[0]);
-        measure(1, re[1], im[1]);
-    } else {
-        // The last stage, of which only bins 0 .. n/2 - 1 are wanted: the butterfly of twiddle b
-        // gives bin b and, as the conjugate of its other output, bin n/2 - b.
-        const int n4 = n / 4;
-        for (int b = 0; b <= n4; ++b) {
-            V xr = re[b], xi = im[b], upperRe = re[b + bins], upperIm = im[b + bins];
-            if (b == 0) {
-                butterfly<Twiddle::One>(xr, xi, upperRe, upperIm, 1.0, 0.0);
-            } else if (b == n4) {
-                butterfly<Twiddle::MinusI>(xr, xi, upperRe, upperIm, 0.0, 1.0);
-            } else {
-                butterfly<Twiddle::Other>(xr, xi, upperRe, upperIm, sintbl[b + n4], sintbl[b]);
-                measure(bins - b, upperRe, -upperIm);
-            }
-            measure(b, xr, xi);
         }
     }
     double peak = 0.0;

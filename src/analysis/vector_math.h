@@ -1,4 +1,4 @@
-// Phase and natural logarithm of several doubles at once, accurate to a few ulps. Plain arithmetic
+// Phase and natural logarithm of several doubles at once, accurate to a few dozen ulps at most. Plain arithmetic
 // on GCC vector types: the same code serves every instruction set, and with contraction off every
 // lane rounds as scalar code would. Everything is forced inline, so each instruction set's caller
 // gets its own native code.
@@ -38,66 +38,65 @@ struct PhaseAndLog {
 };
 
 // The phase of x + iy and the natural logarithm of v >= 1, for x and y with a larger magnitude in
-// [1e-20, 1e20] (smaller ones give a finite angle of no meaning). Both use Cephes' rational
-// approximations; divisions are the slowest operation here, so the arctangent's is written over a
-// common denominator and the two quotients share a single reciprocal.
+// [1e-20, 1e20] (smaller ones give a finite angle of no meaning): the phase within 32 ulps and the
+// logarithm within 8 (4e-15 and 1.5e-15 of their values), far inside what a map needs. Both reduce to a quotient: the arctangent to r = num / den with |r| <= tan(pi/8), the
+// logarithm to s = f / (2 + f) with |s| <= 3 - 2 sqrt(2), and since divisions are the slowest
+// operation here the two quotients share a single reciprocal. What is left are polynomials fitted
+// over those ranges (Chebyshev fits, degree 8 in r^2 and 5 in s^2).
 template <class V>
 VMATH_INLINE PhaseAndLog<V> phaseAndLog(V y, V x, V v)
 {
     using M = Mask<V>;
     constexpr int64_t kSign = INT64_MIN;
     constexpr double kPi = 3.14159265358979323846;
+    constexpr double kTanPiOver8 = 0.41421356237309504880;
 
-    // The arctangent of |y| / |x| in [0, pi/2]: atan(q) = pi/2 - atan(1/q), or pi/4 +
-    // atan((q - 1) / (q + 1)), or atan(q) itself, which leaves a quotient num / den within tan(pi/8).
-    constexpr double kTan3PiOver8 = 2.41421356237309504880;
-    constexpr double kMiddleFrom = 0.66;
-    constexpr double kMoreBits = 6.123233995736765886130e-17;
+    // The arctangent of |y| / |x| in [0, pi/2]: with lo / hi the smaller magnitude over the larger,
+    // it is atan(lo / hi), or pi/2 minus that when |y| is the larger; above tan(pi/8),
+    // atan(lo / hi) = pi/4 + atan((lo - hi) / (lo + hi)).
     const V ay = (V)((M)y & ~kSign);
     const V ax = (V)((M)x & ~kSign);
-    const V largeFrom = kTan3PiOver8 * ax, middleFrom = kMiddleFrom * ax;
-    const V num = ay > largeFrom ? -ax : (ay > middleFrom ? ay - ax : ay);
-    V den = ay > largeFrom ? ay : (ay > middleFrom ? ay + ax : ax);
+    const V lo = ay > ax ? ax : ay;
+    const V hi = ay > ax ? ay : ax;
+    const V upper = lo > kTanPiOver8 * hi ? splat<V>(1.0) : splat<V>(0.0);
+    const V num = upper > 0.0 ? lo - hi : lo;
+    V den = upper > 0.0 ? lo + hi : hi;
     den = den < 1e-20 ? splat<V>(1.0) : den;
-    const V base = ay > largeFrom ? splat<V>(1.57079632679489661923) : (ay > middleFrom ? splat<V>(0.78539816339744830962) : splat<V>(0.0));
-    const V extra = ay > largeFrom ? splat<V>(kMoreBits) : (ay > middleFrom ? splat<V>(0.5 * kMoreBits) : splat<V>(0.0));
-    // atan(q) = q + q z P(z) / Q(z) with z = q^2, P of degree 4 and Q of degree 5. With t = num^2 and
-    // s = den^2, P(t/s) s^4 and Q(t/s) s^5 are the homogeneous polynomials pt and qt, and
-    // atan(q) = num (qt + t pt) / (den qt).
-    const V t = num * num, s = den * den;
-    const V s2 = s * s, s3 = s2 * s, s4 = s3 * s, s5 = s4 * s;
-    const V pt = (((-8.750608600031904122785e-1 * t - 1.615753718733365076637e1 * s) * t - 7.500855792314704667340e1 * s2) * t -
-                  1.228866684490136173410e2 * s3) * t - 6.485021904942025371773e1 * s4;
-    const V qt = ((((t + 2.485846490142306297962e1 * s) * t + 1.650270098316988542046e2 * s2) * t + 4.328810604912902668951e2 * s3) * t +
-                  4.853903996359136964868e2 * s4) * t + 1.945506571482613964425e2 * s5;
-    const V atanNumerator = num * (qt + t * pt);
-    const V atanDenominator = den * qt;
 
-    // v = m * 2^e with m in [0.5, 1). The biased exponent becomes a double without an integer
-    // conversion (which older vector sets lack): placed in the mantissa of 2^52, it reads as
-    // 2^52 + field, exactly.
+    // v = (1 + f) * 2^e with 1 + f in [sqrt(1/2), sqrt(2)). The biased exponent becomes a double
+    // without an integer conversion (which older vector sets lack): placed in the mantissa of 2^52,
+    // it reads as 2^52 + field, exactly. ln(1 + f) = 2 atanh(s) with s = f / (2 + f).
     constexpr double kSqrtHalf = 0.70710678118654752440;
     const M bits = (M)v;
     V e = (V)(((bits >> 52) & 0x7ff) | 0x4330000000000000LL) - (4503599627370496.0 + 1022.0);
-    V m = (V)((bits & 0x000fffffffffffffLL) | 0x3fe0000000000000LL);
+    const V m = (V)((bits & 0x000fffffffffffffLL) | 0x3fe0000000000000LL); // in [0.5, 1)
     e = m < kSqrtHalf ? e - 1.0 : e;
-    m = m < kSqrtHalf ? m + m - 1.0 : m - 1.0;
-    const V z = m * m;
-    const V logP = ((((1.01875663804580931796e-4 * m + 4.97494994976747001425e-1) * m + 4.70579119878881725854e0) * m +
-                     1.44989225341610930846e1) * m + 1.79368678507819816313e1) * m + 7.70838733755885391666e0;
-    const V logQ = ((((m + 1.12873587189167450590e1) * m + 4.52279145837532221105e1) * m + 8.29875266912776603211e1) * m +
-                    7.11544750618563894466e1) * m + 2.31251620126765340583e1;
+    const V f = m < kSqrtHalf ? m + m - 1.0 : m - 1.0;
+    const V twoPlusF = 2.0 + f;
 
-    const V reciprocal = 1.0 / (atanDenominator * logQ);
-    const V reduced = atanNumerator * logQ * reciprocal;
-    const V angle = base + (reduced + extra);
+    const V reciprocal = 1.0 / (den * twoPlusF);
+    const V r = num * twoPlusF * reciprocal;
+    const V s = f * den * reciprocal;
+
+    // atan(r) = r + r z P(z) with z = r^2 in [0, tan(pi/8)^2].
+    const V z = r * r;
+    // Estrin's scheme: a shorter chain of dependent operations than Horner's, which keeps the
+    // vector units busy.
+    const V z2 = z * z, z4 = z2 * z2;
+    const V atanP = ((-0.33333333333330926096 + 0.199999999977248869 * z) + z2 * (-0.14285713930378566907 + 0.11111089649211055265 * z)) +
+                    z4 * (((-0.090902559526906533354 + 0.07681045202742908681 * z) + z2 * (-0.065509073075628054188 + 0.051688349359182685492 * z)) + z4 * -0.027232884060557929338);
+    const V reduced = r + r * (z * atanP);
+    V angle = upper * 0.78539816339744830962 + reduced;
+    angle = ay > ax ? 1.57079632679489661923 - angle : angle;
     V phase = x < 0.0 ? kPi - angle : angle;
     phase = y < 0.0 ? -phase : phase;
 
-    V l = m * (z * (logP * atanDenominator * reciprocal));
-    l = l - e * 2.121944400546905827679e-4;
-    l = l - 0.5 * z;
-    return {phase, (m + l) + e * 0.693359375};
+    // 2 atanh(s) = 2s + s w Q(w) with w = s^2 in [0, (3 - 2 sqrt(2))^2].
+    const V w = s * s;
+    const V logQ = ((((0.16621817152860227548 * w + 0.18140193802865905091) * w + 0.22222862280108717519) * w +
+                     0.28571424138324160567) * w + 0.40000000011206506321) * w + 0.66666666666662083223;
+    const V logM = (s + s) + s * (w * logQ);
+    return {phase, e * 0.69314718055994530942 + logM};
 }
 
 } // namespace vmath
