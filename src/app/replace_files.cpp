@@ -10,7 +10,7 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
-// Writes every byte and flushes it to the disk; 0 or the errno of the step that failed.
+// Writes every byte; 0 or the errno of the write that failed.
 int writeAll(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
@@ -22,7 +22,7 @@ int writeAll(int fd, const std::string& bytes)
             return n < 0 ? errno : EIO;
         done += std::size_t(n);
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return 0;
 }
 
 // Creates a new temporary file beside the final name; -1 with errno on failure.
@@ -36,12 +36,6 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
             return fd;
     }
     return -1;
-}
-
-void removeAll(const std::vector<std::string>& paths)
-{
-    for (const std::string& path : paths)
-        ::unlink(path.c_str());
 }
 
 } // namespace
@@ -76,30 +70,45 @@ std::string makeFolders(const std::string& folder)
 std::string replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
                                  const std::vector<std::string>& obsolete)
 {
-    std::vector<std::string> temporaries;
+    struct Temporary {
+        std::string path;
+        int fd;
+    };
+    std::vector<Temporary> written;
+    const auto giveUp = [&](const std::string& final, int error) {
+        for (const Temporary& temporary : written) {
+            if (temporary.fd >= 0)
+                ::close(temporary.fd);
+            ::unlink(temporary.path.c_str());
+        }
+        return "cannot write " + final + ": " + reason(error);
+    };
+    // Every file's bytes go to the kernel before any is flushed to the disk, so that the file
+    // system can flush them together instead of once per file.
     for (const OutputFile& file : files) {
-        const std::string final = pathInFolder(folder, file.name);
-        std::string temporary;
-        const int fd = createTemporary(folder, file.name, temporary);
+        std::string path;
+        const int fd = createTemporary(folder, file.name, path);
         if (fd < 0) {
             const int error = errno;
-            removeAll(temporaries);
-            return "cannot write " + final + ": " + reason(error);
+            return giveUp(pathInFolder(folder, file.name), error);
         }
-        temporaries.push_back(temporary);
-        int error = writeAll(fd, file.bytes);
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error != 0) {
-            removeAll(temporaries);
-            return "cannot write " + final + ": " + reason(error);
-        }
+        written.push_back({path, fd});
+        if (const int error = writeAll(fd, file.bytes); error != 0)
+            return giveUp(pathInFolder(folder, file.name), error);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (::rename(temporaries[i].c_str(), pathInFolder(folder, files[i].name).c_str()) != 0) {
+        int error = ::fsync(written[i].fd) == 0 ? 0 : errno;
+        if (::close(written[i].fd) != 0 && error == 0)
+            error = errno;
+        written[i].fd = -1;
+        if (error != 0)
+            return giveUp(pathInFolder(folder, files[i].name), error);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(written[i].path.c_str(), pathInFolder(folder, files[i].name).c_str()) != 0) {
             const int error = errno;
-            removeAll({temporaries.begin() + long(i), temporaries.end()});
-            return "cannot write " + pathInFolder(folder, files[i].name) + ": " + reason(error);
+            written.erase(written.begin(), written.begin() + long(i)); // those are in place already
+            return giveUp(pathInFolder(folder, files[i].name), error);
         }
     }
     for (const std::string& name : obsolete) {

@@ -25,17 +25,19 @@ namespace {
 // every other file.
 std::optional<std::string> devicePng(const WSDmwindowDev& device)
 {
-    return pngBytes(device.pixels(), device.width(), device.height(), std::size_t(device.width()) * 3);
+    return pngBytes(device.pixels(), PixelLayout::Rgb, device.width(), device.height(), std::size_t(device.width()) * 3);
 }
 
+// The window as it is painted, in the layout painting gives, which the encoder reads as it is.
 QImage windowImage(QWidget* window)
 {
-    return window->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    QImage image = window->grab().toImage();
+    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 std::optional<std::string> imagePng(const QImage& image)
 {
-    return pngBytes(image.constBits(), image.width(), image.height(), std::size_t(image.bytesPerLine()));
+    return pngBytes(image.constBits(), PixelLayout::Xrgb32, image.width(), image.height(), std::size_t(image.bytesPerLine()));
 }
 
 std::string property(const char* className, const char* instanceName, const char* name)
