@@ -4,6 +4,7 @@
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
+#include "app/decimal_text.h"
 #include "app/png_writer.h"
 #include "app/replace_files.h"
 
@@ -12,7 +13,6 @@
 #include <QWidget>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <future>
 #include <system_error>
@@ -74,7 +74,7 @@ std::string mapValuesText(const double* map, char separator, bool highestBinFirs
     for (long line = 0; line < bins; ++line) {
         const long bin = highestBinFirst ? bins - 1 - line : line;
         for (long frame = 0; frame < frames; ++frame) {
-            const auto end = std::to_chars(value, value + sizeof value, map[bin * frames + frame], std::chars_format::general, 17).ptr;
+            char* end = writeDecimal17(value, map[bin * frames + frame]);
             if (frame)
                 text += separator;
             text.append(value, end);
