@@ -39,10 +39,11 @@ struct PhaseAndLog {
 
 // The phase of x + iy and the natural logarithm of v >= 1, for x and y with a larger magnitude in
 // [1e-20, 1e20] (smaller ones give a finite angle of no meaning): the phase within 32 ulps and the
-// logarithm within 8 (4e-15 and 1.5e-15 of their values), far inside what a map needs. Both reduce to a quotient: the arctangent to r = num / den with |r| <= tan(pi/8), the
-// logarithm to s = f / (2 + f) with |s| <= 3 - 2 sqrt(2), and since divisions are the slowest
-// operation here the two quotients share a single reciprocal. What is left are polynomials fitted
-// over those ranges (Chebyshev fits, degree 8 in r^2 and 5 in s^2).
+// logarithm within 8 (4e-15 and 1.5e-15 of their values), far inside what a map needs. Each
+// reduces to a quotient, the arctangent to r = num / den with |r| <= tan(pi/8) and the logarithm
+// to s = f / (2 + f) with |s| <= 3 - 2 sqrt(2), and then to a polynomial fitted over that range
+// (Chebyshev fits, degree 8 in r^2 and 5 in s^2). Two divisions measured faster than one shared
+// reciprocal and the four multiplications it takes: the chain of dependent operations is shorter.
 template <class V>
 VMATH_INLINE PhaseAndLog<V> phaseAndLog(V y, V x, V v)
 {
@@ -74,9 +75,8 @@ VMATH_INLINE PhaseAndLog<V> phaseAndLog(V y, V x, V v)
     const V f = m < kSqrtHalf ? m + m - 1.0 : m - 1.0;
     const V twoPlusF = 2.0 + f;
 
-    const V reciprocal = 1.0 / (den * twoPlusF);
-    const V r = num * twoPlusF * reciprocal;
-    const V s = f * den * reciprocal;
+    const V r = num / den;
+    const V s = f / twoPlusF;
 
     // atan(r) = r + r z P(z) with z = r^2 in [0, tan(pi/8)^2].
     const V z = r * r;
