@@ -96,6 +96,10 @@ std::string replaceFilesInFolder(const std::string& folder, const std::vector<Ou
         if (const int error = writeAll(fd, file.bytes); error != 0)
             return giveUp(pathInFolder(folder, file.name), error);
     }
+    // Writeback of every file starts at once (a hint whose failures fsync reports), so that the
+    // flushes below wait for disk writes already under way rather than one file's after another's.
+    for (const Temporary& temporary : written)
+        ::sync_file_range(temporary.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     for (std::size_t i = 0; i < files.size(); ++i) {
         int error = ::fsync(written[i].fd) == 0 ? 0 : errno;
         if (::close(written[i].fd) != 0 && error == 0)
