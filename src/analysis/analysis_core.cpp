@@ -153,6 +153,8 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     long frame[kLanes];
     for (int l = 0; l < kLanes; ++l)
         frame[l] = first + l < frames ? first + l : frames - 1;
+    // Forced inline: a lambda of its own would be built without the caller's instruction set, and
+    // would hand its vector back under another calling convention.
     const auto windowed = [&](int k) __attribute__((always_inline)) {
         const int j = plan.bitrev[k];
         V samples;

@@ -16,10 +16,16 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
-void appendBigEndian32(std::string& out, uint32_t value)
+void putBigEndian32(char* out, uint32_t value)
 {
     const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
+    std::memcpy(out, bytes, 4);
+}
+
+void appendBigEndian32(std::string& out, uint32_t value)
+{
+    out.append(4, '\0');
+    putBigEndian32(out.data() + out.size() - 4, value);
 }
 
 // Completes a chunk whose length field starts at `start` and whose type and data follow it: its
@@ -27,9 +33,7 @@ void appendBigEndian32(std::string& out, uint32_t value)
 void finishChunk(std::string& out, std::size_t start)
 {
     const std::size_t dataSize = out.size() - start - 8;
-    const uint32_t size = uint32_t(dataSize);
-    const char length[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
-    std::memcpy(out.data() + start, length, 4);
+    putBigEndian32(out.data() + start, uint32_t(dataSize));
     appendBigEndian32(out, libdeflate_crc32(0, out.data() + start + 4, dataSize + 4));
 }
 
