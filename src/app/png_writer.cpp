@@ -127,6 +127,7 @@ std::optional<std::string> pngBytes(const uint8_t* pixels, PixelLayout layout, i
         const std::size_t iend = png.size();
         beginChunk(png, "IEND");
         finishChunk(png, iend);
+        png.shrink_to_fit(); // room was made for the bound, about the picture's size; files are far smaller
         return png;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
