@@ -97,15 +97,16 @@ std::string writeSnapshot(const std::string& folder)
     if (std::string problem = makeFolders(folder); !problem.empty())
         return problem;
     // Every file's bytes are made at once, each on a thread of its own: the encoders only read the
-    // pictures and maps, which nothing changes until this function returns. The window is grabbed
-    // here first, as only this thread may paint it.
+    // pictures and maps, which nothing changes until this function returns. Only this thread may
+    // paint the window, so the other jobs are started first and run while it is grabbed; the
+    // files still come in their fixed order.
     struct Job {
         const char* name;
         std::future<std::optional<std::string>> bytes;
     };
-    std::vector<Job> jobs;
+    std::vector<Job> pictures, maps;
     std::vector<std::string> obsolete;
-    const auto start = [&](const char* name, auto make, std::launch how = std::launch::async) {
+    const auto start = [&](std::vector<Job>& jobs, const char* name, auto make, std::launch how = std::launch::async) {
         try {
             jobs.push_back({name, std::async(how, make)});
         } catch (const std::system_error&) { // no thread to be had: made when collected
@@ -119,21 +120,23 @@ std::string writeSnapshot(const std::string& folder)
     for (const auto& view : views) {
         // A view that was never made has no picture.
         if (view.device)
-            start(view.file, [device = view.device] { return devicePng(*device); });
+            start(pictures, view.file, [device = view.device] { return devicePng(*device); });
         else
             obsolete.push_back(view.file);
     }
-    if (newwin000)
-        start("window.png", [image = windowImage(newwin000->qwidget())] { return imagePng(image); });
-    else
-        obsolete.push_back("window.png");
-    start("state.txt", [text = stateText()] { return std::optional<std::string>(text); }, std::launch::deferred);
     if (seliii && resultPow && resultPhs) {
-        start("power.csv", [] { return std::optional<std::string>(mapValuesText(resultPow, ',', false)); });
-        start("phase.csv", [] { return std::optional<std::string>(mapValuesText(resultPhs, ',', false)); });
+        start(maps, "power.csv", [] { return std::optional<std::string>(mapValuesText(resultPow, ',', false)); });
+        start(maps, "phase.csv", [] { return std::optional<std::string>(mapValuesText(resultPhs, ',', false)); });
     } else {
         obsolete.insert(obsolete.end(), {"power.csv", "phase.csv"});
     }
+    if (newwin000)
+        start(pictures, "window.png", [image = windowImage(newwin000->qwidget())] { return imagePng(image); });
+    else
+        obsolete.push_back("window.png");
+    start(pictures, "state.txt", [text = stateText()] { return std::optional<std::string>(text); }, std::launch::deferred);
+    std::vector<Job>& jobs = pictures;
+    jobs.insert(jobs.end(), std::make_move_iterator(maps.begin()), std::make_move_iterator(maps.end()));
     std::vector<OutputFile> files;
     std::string problem;
     for (Job& job : jobs) {
