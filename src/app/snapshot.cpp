@@ -135,16 +135,16 @@ std::string writeSnapshot(const std::string& folder)
     else
         obsolete.push_back("window.png");
     start(pictures, "state.txt", [text = stateText()] { return std::optional<std::string>(text); }, std::launch::deferred);
-    std::vector<Job>& jobs = pictures;
-    jobs.insert(jobs.end(), std::make_move_iterator(maps.begin()), std::make_move_iterator(maps.end()));
     std::vector<OutputFile> files;
     std::string problem;
-    for (Job& job : jobs) {
-        std::optional<std::string> bytes = job.bytes.get(); // every job is waited for, even after a failure
-        if (bytes)
-            files.push_back({job.name, std::move(*bytes)});
-        else if (problem.empty())
-            problem = "cannot write " + pathInFolder(folder, job.name) + ": " + std::strerror(ENOMEM);
+    for (std::vector<Job>* jobs : {&pictures, &maps}) {
+        for (Job& job : *jobs) {
+            std::optional<std::string> bytes = job.bytes.get(); // every job is waited for, even after a failure
+            if (bytes)
+                files.push_back({job.name, std::move(*bytes)});
+            else if (problem.empty())
+                problem = "cannot write " + pathInFolder(folder, job.name) + ": " + std::strerror(ENOMEM);
+        }
     }
     if (!problem.empty())
         return problem;
