@@ -1,7 +1,7 @@
-// Phase and natural logarithm of several doubles at once, accurate to a few dozen ulps at most. Plain arithmetic
-// on GCC vector types: the same code serves every instruction set, and with contraction off every
-// lane rounds as scalar code would. Everything is forced inline, so each instruction set's caller
-// gets its own native code.
+// Phase and natural logarithm of several doubles at once, accurate to a few dozen ulps at most.
+// Plain arithmetic on GCC vector types: the same code serves every instruction set, and with
+// contraction off every lane rounds as scalar code would. Everything is forced inline, so each
+// instruction set's caller gets its own native code.
 #pragma once
 
 #include <cstdint>
