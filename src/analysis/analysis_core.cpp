@@ -16,7 +16,8 @@
 // once, one per vector lane. Each lane performs the operations of the scalar kernel (window, bit
 // reversal, butterflies, division by n, power) in the same order, leaving out only butterflies
 // whose results are conjugates of others, so the spectra are the scalar kernel's to the bit; phase
-// and logarithm come from vmath and may differ from the C library's by a few dozen ulps.
+// and logarithm come from vmath, within a few parts in 10^12 of the exact values, the same bits
+// in every kernel.
 
 namespace {
 
@@ -133,10 +134,11 @@ VMATH_INLINE void halfStage(V* re, V* im, const double* sintbl, int n, int k)
     }
 }
 
-// Frames first .. first + kLanes - 1 (indices past the last frame repeat it and are not stored):
-// ln(1 + power) into pow and the scaled phase into phs, bin b of frame i at b * frames + i.
+// Frames first .. first + kLanes - 1 (all of them frames of the segment when Full; otherwise
+// indices past the last frame repeat it and are not stored): ln(1 + power) into pow and the
+// scaled phase into phs, bin b of frame i at b * frames + i.
 // Returns the largest ln(1 + power) of the block.
-template <class V>
+template <class V, class Ops, bool Full>
 VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long first, long frames, double* pow, double* phs)
 {
     constexpr int kLanes = vmath::Traits<V>::lanes;
@@ -148,8 +150,8 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     V* re = reinterpret_cast<V*>(plan.re.get());
     V* im = reinterpret_cast<V*>(plan.im.get());
     // Frames start one sample apart, so sample j of every lane's frame is one vector load away;
-    // a last, partial block repeats its last frame instead.
-    const bool full = first + kLanes <= frames;
+    // a last, partial block repeats its last frame instead. It has code of its own, which keeps
+    // the lane-by-lane stores out of the full blocks' loops.
     long frame[kLanes];
     for (int l = 0; l < kLanes; ++l)
         frame[l] = first + l < frames ? first + l : frames - 1;
@@ -158,7 +160,7 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     const auto windowed = [&](int k) __attribute__((always_inline)) {
         const int j = plan.bitrev[k];
         V samples;
-        if (full) {
+        if constexpr (Full) {
             samples = *reinterpret_cast<const VU*>(segment + first + j);
         } else {
             for (int l = 0; l < kLanes; ++l)
@@ -204,20 +206,21 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
         }
     }
 
-    const double inverseN = 1.0 / n;
+    // n is a power of two, so dividing by n and squaring is the same as squaring and multiplying
+    // by 1/n^2, to the bit; and the phase does not depend on the scale.
+    const double inverseNSquared = 1.0 / (double(n) * n);
     V largest = vmath::splat<V>(0.0);
     for (int b = 0; b < bins; ++b) {
-        // n is a power of two, so multiplying by 1/n is the division, to the bit.
-        const V xr = re[b] * inverseN, xi = im[b] * inverseN;
-        const V p = xi * xi + xr * xr;
-        const vmath::PhaseAndLog<V> measures = vmath::phaseAndLog(xi, xr, p + 1.0);
-        const V angle = p <= 1e-16 ? vmath::splat<V>(0.0) : measures.phase;
+        const V xr = re[b], xi = im[b];
+        const V p = (xi * xi + xr * xr) * inverseNSquared;
+        const vmath::PhaseAndLog<V> measures = vmath::phaseAndLog<Ops>(xi, xr, p + 1.0);
         const V logPower = measures.log;
         largest = logPower > largest ? logPower : largest;
-        const V scaledPhase = angle * kPhaseScale + 128.0;
+        // Phase 0 at power 1e-16 and below, which also covers the NaN phase of a zero bin.
+        const V scaledPhase = (p <= 1e-16 ? vmath::splat<V>(0.0) : measures.phase * kPhaseScale) + 128.0;
         double* powRow = pow + long(b) * frames + first;
         double* phsRow = phs + long(b) * frames + first;
-        if (full) {
+        if constexpr (Full) {
             *reinterpret_cast<VU*>(powRow) = logPower;
             *reinterpret_cast<VU*>(phsRow) = scaledPhase;
         } else {
@@ -250,14 +253,18 @@ VMATH_INLINE void scalePowerMap(double* map, long count, double peak)
         map[k] = map[k] * factor;
 }
 
-// The whole analysis of a segment for one vector kind; returns the peak of ln(1 + power).
-template <class V>
+// The whole analysis of a segment for one vector kind and its instruction set's steps (Ops).
+template <class V, class Ops>
 VMATH_INLINE void analyseAll(Plan& plan, const double* segment, long frames, long bins)
 {
     // ln(1 + power) is never negative, so the largest magnitude is the largest value.
     double peak = 0.0;
-    for (long first = 0; first < frames; first += vmath::Traits<V>::lanes)
-        peak = std::max(peak, analyseFrameBlock<V>(plan, segment, first, frames, resultPow, resultPhs));
+    constexpr int kLanes = vmath::Traits<V>::lanes;
+    long first = 0;
+    for (; first + kLanes <= frames; first += kLanes)
+        peak = std::max(peak, analyseFrameBlock<V, Ops, true>(plan, segment, first, frames, resultPow, resultPhs));
+    if (first < frames)
+        peak = std::max(peak, analyseFrameBlock<V, Ops, false>(plan, segment, first, frames, resultPow, resultPhs));
     const long used = frames * bins;
     if (peak == 0)
         std::memset(resultPow, 0, sizeof(double) * std::size_t(used));
@@ -268,17 +275,17 @@ VMATH_INLINE void analyseAll(Plan& plan, const double* segment, long frames, lon
 // One instance per instruction set, chosen once at run time: every one gives the same maps.
 __attribute__((target("avx512f,avx512dq"))) void analyseAvx512(Plan& plan, const double* segment, long frames, long bins)
 {
-    analyseAll<v8d>(plan, segment, frames, bins);
+    analyseAll<v8d, vmath::Avx512Ops>(plan, segment, frames, bins);
 }
 
 __attribute__((target("avx2"))) void analyseAvx2(Plan& plan, const double* segment, long frames, long bins)
 {
-    analyseAll<v4d>(plan, segment, frames, bins);
+    analyseAll<v4d, vmath::PortableOps>(plan, segment, frames, bins);
 }
 
 void analyseSse2(Plan& plan, const double* segment, long frames, long bins)
 {
-    analyseAll<v2d>(plan, segment, frames, bins);
+    analyseAll<v2d, vmath::PortableOps>(plan, segment, frames, bins);
 }
 
 using Kernel = void (*)(Plan&, const double*, long, long);
