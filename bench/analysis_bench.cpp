@@ -120,10 +120,27 @@ FftwPeer& peerFor(int n)
     return *peer;
 }
 
+// The whole analysis of a segment, as after a load or a new size (a segment that has only moved
+// reuses the frames it shares with the last one; BM_AnalysisOneSampleOn measures that).
 void BM_Analysis(benchmark::State& state)
 {
     prepareState(state.range(0), int(state.range(1)));
+    const AnalysisKernel fastest = availableAnalysisKernels().front();
     for (auto _ : state) {
+        const MapSize size = analyseSegmentWith(fastest);
+        benchmark::DoNotOptimize(size);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The segment moved by one sample, forward and back in turn.
+void BM_AnalysisOneSampleOn(benchmark::State& state)
+{
+    prepareState(state.range(0), int(state.range(1)));
+    analyseSegment();
+    long position = kPosition;
+    for (auto _ : state) {
+        copySegmentAt(position ^= 1);
         const MapSize size = analyseSegment();
         benchmark::DoNotOptimize(size);
         benchmark::ClobberMemory();
@@ -144,6 +161,7 @@ void BM_FftwPeer(benchmark::State& state)
 }
 
 BENCHMARK(BM_Analysis)->ArgNames({"segment", "frame"})->ArgsProduct({{512, 1024, 2048, 4096}, {32, 64, 128}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisOneSampleOn)->ArgNames({"segment", "frame"})->ArgsProduct({{512, 4096}, {32, 128}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwPeer)->ArgNames({"segment", "frame"})->ArgsProduct({{512, 1024, 2048, 4096}, {32, 64, 128}})->Unit(benchmark::kMillisecond);
 
 double largestDifference(long segmentLength, int n)

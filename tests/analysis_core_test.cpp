@@ -169,6 +169,72 @@ TEST_F(AnalysisCoreTest, EveryInstructionSetGivesTheSameMaps)
     }
 }
 
+// The maps of the current segment, made afresh by the fastest kernel.
+std::vector<double> freshMaps(MapSize size)
+{
+    const long count = size.frames * size.bins;
+    analyseSegmentWith(availableAnalysisKernels().front());
+    std::vector<double> fresh(resultPow, resultPow + count);
+    fresh.insert(fresh.end(), resultPhs, resultPhs + count);
+    return fresh;
+}
+
+// A segment that has only moved reuses the frames it shares with the last one; the maps are those
+// of a fresh analysis to the bit, whatever the move: one sample either way, many, none, more than
+// the frames, onto samples past the recording's end (which keep their earlier values), onto
+// another recording, and after the arrays were made anew.
+TEST_F(AnalysisCoreTest, AMovedSegmentGivesTheMapsOfAFreshAnalysis)
+{
+    const std::vector<int16_t> speech = recording("speech.wav");
+    const std::vector<int16_t> chirp = recording("chirp.wav");
+    for (const auto& [segmentLength, frameLength] : {std::pair{512, 32}, {1024, 64}, {4096, 128}}) {
+        const auto load = [&](const std::vector<int16_t>& samples) {
+            int16_t* copy = new int16_t[samples.size()];
+            std::copy(samples.begin(), samples.end(), copy);
+            replaceRecording(copy, int32_t(samples.size()), 44100);
+        };
+        resetAnalysisState();
+        load(speech);
+        selsize = segmentLength;
+        selFreqSize = frameLength;
+        makeSegmentAtStart();
+        remakeAnalysisArrays(selsize);
+        analyseSegment();
+        const long frames = segmentLength - frameLength;
+        const long end = maxsize - segmentLength;
+        const struct {
+            const char* what;
+            long position;
+        } moves[] = {
+            {"forward one", 1},          {"back one", 0},           {"forward some", 37},       {"back some", 5},
+            {"to the last shared frame", 5 + frames - 1}, {"by all the frames", 5 + 2 * frames - 1},
+            {"back by more", 3},         {"not at all", 3},         {"near the end", end - 3},  {"past the end", end + 50},
+            {"back from past the end", end + 20}, {"another recording", end + 20}, {"back into the recording", 99},
+            {"arrays made anew", 100},
+        };
+        for (const auto& move : moves) {
+            if (std::string(move.what) == "another recording")
+                load(chirp);
+            if (std::string(move.what) == "arrays made anew") {
+                remakeAnalysisArrays(selsize);
+                std::fill(resultPhs, resultPhs + long(selsize) * selFreqSize, 7.0);
+            }
+            copySegmentAt(move.position);
+            const MapSize size = analyseSegment();
+            ASSERT_EQ(size.frames, frames);
+            const long count = size.frames * size.bins;
+            const std::vector<double> moved = [&] {
+                std::vector<double> maps(resultPow, resultPow + count);
+                maps.insert(maps.end(), resultPhs, resultPhs + count);
+                return maps;
+            }();
+            const std::vector<double> fresh = freshMaps(size);
+            EXPECT_EQ(std::memcmp(moved.data(), fresh.data(), moved.size() * sizeof(double)), 0)
+                << move.what << " at " << segmentLength << "/" << frameLength;
+        }
+    }
+}
+
 TEST_F(AnalysisCoreTest, TheLastSampleOfTheSegmentChangesNothing)
 {
     std::vector<int16_t> segment = noise(512, 3);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 // Consecutive frames are independent and share every table, so several of them are transformed at
@@ -134,12 +135,20 @@ VMATH_INLINE void halfStage(V* re, V* im, const double* sintbl, int n, int k)
     }
 }
 
-// Frames first .. first + kLanes - 1 (all of them frames of the segment when Full; otherwise
-// indices past the last frame repeat it and are not stored): ln(1 + power) into pow and the
-// scaled phase into phs, bin b of frame i at b * frames + i.
-// Returns the largest ln(1 + power) of the block.
+// Where a run of the kernel puts what it makes of frames first .. end - 1: maps whose rows hold
+// `stride` frames, bin b of frame i at b * stride + i.
+struct Output {
+    long end;
+    long stride;
+    double* logPower;  // ln(1 + power), not yet scaled
+    double* phase;     // the scaled phase
+    double* framePeak; // the largest ln(1 + power) of each frame, at its index
+};
+
+// Frames first .. first + kLanes - 1 (all of them before out.end when Full; otherwise indices
+// from out.end on repeat the last frame and are not stored).
 template <class V, class Ops, bool Full>
-VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long first, long frames, double* pow, double* phs)
+VMATH_INLINE void analyseFrameBlock(Plan& plan, const double* segment, long first, const Output& out)
 {
     constexpr int kLanes = vmath::Traits<V>::lanes;
     // Unaligned access to kLanes consecutive doubles.
@@ -154,7 +163,7 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
     // the lane-by-lane stores out of the full blocks' loops.
     long frame[kLanes];
     for (int l = 0; l < kLanes; ++l)
-        frame[l] = first + l < frames ? first + l : frames - 1;
+        frame[l] = first + l < out.end ? first + l : out.end - 1;
     // Forced inline: a lambda of its own would be built without the caller's instruction set, and
     // would hand its vector back under another calling convention.
     const auto windowed = [&](int k) __attribute__((always_inline)) {
@@ -218,89 +227,174 @@ VMATH_INLINE double analyseFrameBlock(Plan& plan, const double* segment, long fi
         largest = logPower > largest ? logPower : largest;
         // Phase 0 at power 1e-16 and below, which also covers the NaN phase of a zero bin.
         const V scaledPhase = (p <= 1e-16 ? vmath::splat<V>(0.0) : measures.phase * kPhaseScale) + 128.0;
-        double* powRow = pow + long(b) * frames + first;
-        double* phsRow = phs + long(b) * frames + first;
+        double* powRow = out.logPower + long(b) * out.stride + first;
+        double* phsRow = out.phase + long(b) * out.stride + first;
         if constexpr (Full) {
             *reinterpret_cast<VU*>(powRow) = logPower;
             *reinterpret_cast<VU*>(phsRow) = scaledPhase;
         } else {
-            for (long l = 0; first + l < frames; ++l) {
+            for (long l = 0; first + l < out.end; ++l) {
                 powRow[l] = logPower[l];
                 phsRow[l] = scaledPhase[l];
             }
         }
     }
-    double peak = 0.0;
-    for (int l = 0; l < kLanes; ++l)
-        peak = std::max(peak, largest[l]);
-    return peak;
+    if constexpr (Full) {
+        *reinterpret_cast<VU*>(out.framePeak + first) = largest;
+    } else {
+        for (long l = 0; first + l < out.end; ++l)
+            out.framePeak[first + l] = largest[l];
+    }
 }
 
-// map[k] = map[k] * (255.0 / peak), kLanes values at a time: within an ulp of scaling by 255 and
-// dividing by the peak, without a division per value.
+// Frames first .. out.end - 1 for one vector kind and its instruction set's steps (Ops).
+template <class V, class Ops>
+VMATH_INLINE void analyseFrames(Plan& plan, const double* segment, long first, const Output& out)
+{
+    constexpr int kLanes = vmath::Traits<V>::lanes;
+    for (; first + kLanes <= out.end; first += kLanes)
+        analyseFrameBlock<V, Ops, true>(plan, segment, first, out);
+    if (first < out.end)
+        analyseFrameBlock<V, Ops, false>(plan, segment, first, out);
+}
+
+// to[k] = from[k] * factor, kLanes values at a time.
 template <class V>
-VMATH_INLINE void scalePowerMap(double* map, long count, double peak)
+VMATH_INLINE void scaleInto(double* to, const double* from, long count, double factor)
 {
     constexpr int kLanes = vmath::Traits<V>::lanes;
     typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8)));
-    const double factor = 255.0 / peak;
     long k = 0;
-    for (; k + kLanes <= count; k += kLanes) {
-        VU& values = *reinterpret_cast<VU*>(map + k);
-        values = values * factor;
-    }
+    for (; k + kLanes <= count; k += kLanes)
+        *reinterpret_cast<VU*>(to + k) = *reinterpret_cast<const VU*>(from + k) * factor;
     for (; k < count; ++k)
-        map[k] = map[k] * factor;
-}
-
-// The whole analysis of a segment for one vector kind and its instruction set's steps (Ops).
-template <class V, class Ops>
-VMATH_INLINE void analyseAll(Plan& plan, const double* segment, long frames, long bins)
-{
-    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
-    double peak = 0.0;
-    constexpr int kLanes = vmath::Traits<V>::lanes;
-    long first = 0;
-    for (; first + kLanes <= frames; first += kLanes)
-        peak = std::max(peak, analyseFrameBlock<V, Ops, true>(plan, segment, first, frames, resultPow, resultPhs));
-    if (first < frames)
-        peak = std::max(peak, analyseFrameBlock<V, Ops, false>(plan, segment, first, frames, resultPow, resultPhs));
-    const long used = frames * bins;
-    if (peak == 0)
-        std::memset(resultPow, 0, sizeof(double) * std::size_t(used));
-    else
-        scalePowerMap<V>(resultPow, used, peak);
+        to[k] = from[k] * factor;
 }
 
 // One instance per instruction set, chosen once at run time: every one gives the same maps.
-__attribute__((target("avx512f,avx512dq"))) void analyseAvx512(Plan& plan, const double* segment, long frames, long bins)
+__attribute__((target("avx512f,avx512dq"))) void analyseAvx512(Plan& plan, const double* segment, long first, const Output& out)
 {
-    analyseAll<v8d, vmath::Avx512Ops>(plan, segment, frames, bins);
+    analyseFrames<v8d, vmath::Avx512Ops>(plan, segment, first, out);
 }
 
-__attribute__((target("avx2"))) void analyseAvx2(Plan& plan, const double* segment, long frames, long bins)
+__attribute__((target("avx512f,avx512dq"))) void scaleAvx512(double* to, const double* from, long count, double factor)
 {
-    analyseAll<v4d, vmath::PortableOps>(plan, segment, frames, bins);
+    scaleInto<v8d>(to, from, count, factor);
 }
 
-void analyseSse2(Plan& plan, const double* segment, long frames, long bins)
+__attribute__((target("avx2"))) void analyseAvx2(Plan& plan, const double* segment, long first, const Output& out)
 {
-    analyseAll<v2d, vmath::PortableOps>(plan, segment, frames, bins);
+    analyseFrames<v4d, vmath::PortableOps>(plan, segment, first, out);
 }
 
-using Kernel = void (*)(Plan&, const double*, long, long);
+__attribute__((target("avx2"))) void scaleAvx2(double* to, const double* from, long count, double factor)
+{
+    scaleInto<v4d>(to, from, count, factor);
+}
+
+void analyseSse2(Plan& plan, const double* segment, long first, const Output& out)
+{
+    analyseFrames<v2d, vmath::PortableOps>(plan, segment, first, out);
+}
+
+void scaleSse2(double* to, const double* from, long count, double factor)
+{
+    scaleInto<v2d>(to, from, count, factor);
+}
+
+struct Kernel {
+    void (*frames)(Plan&, const double* segment, long first, const Output& out);
+    void (*scale)(double* to, const double* from, long count, double factor);
+};
 
 Kernel kernelFor(AnalysisKernel kind)
 {
     switch (kind) {
     case AnalysisKernel::Avx512:
-        return analyseAvx512;
+        return {analyseAvx512, scaleAvx512};
     case AnalysisKernel::Avx2:
-        return analyseAvx2;
+        return {analyseAvx2, scaleAvx2};
     case AnalysisKernel::Sse2:
         break;
     }
-    return analyseSse2;
+    return {analyseSse2, scaleSse2};
+}
+
+// What the last analysis left. Frames start one sample apart and a frame's values depend on its
+// own samples alone, so when the segment has only moved, the frames it shares with the last one
+// are moved along their rows instead of being made again, with the same bits.
+struct LastAnalysis {
+    bool held = false;
+    uint64_t arraysGeneration = 0; // resultPhs still holds its phase map while this is current
+    int n = 0;
+    long start = 0;                // the segment's position, and its samples
+    std::vector<int16_t> segment;
+    std::vector<double> logPower;  // ln(1 + power) before scaling, in the maps' layout
+    std::vector<double> framePeak;
+};
+
+LastAnalysis& lastAnalysis()
+{
+    static LastAnalysis last;
+    return last;
+}
+
+// The shift d = start - last.start, when frame i of the current segment is frame i + d of the last
+// one for every i where both exist: the samples are compared, so samples of another recording, or
+// those left past the recording's end, never pass for the moved ones. None otherwise, or when the
+// segments share no frame. Only the first `used` samples matter: the last sample is in no frame.
+std::optional<long> shiftFromLast(const LastAnalysis& last, long start, long frames, long used)
+{
+    const long d = start - last.start;
+    if (d <= -frames || d >= frames)
+        return std::nullopt;
+    const std::size_t shared = std::size_t(used - std::labs(d)) * sizeof(int16_t);
+    const int16_t* now = seliii + std::max(-d, 0L);
+    const int16_t* before = last.segment.data() + std::max(d, 0L);
+    if (std::memcmp(now, before, shared) != 0)
+        return std::nullopt;
+    return d;
+}
+
+// Moves every row of a map by d frames towards its start (d > 0) or its end (d < 0).
+void shiftRows(double* map, long rows, long stride, long d)
+{
+    const long kept = stride - std::labs(d);
+    for (long b = 0; b < rows; ++b) {
+        double* row = map + b * stride;
+        if (d > 0)
+            std::memmove(row, row + d, sizeof(double) * std::size_t(kept));
+        else
+            std::memmove(row - d, row, sizeof(double) * std::size_t(kept));
+    }
+}
+
+// resultPow from the unscaled values: each times 255 / peak, within an ulp of scaling by 255 and
+// dividing by the peak, without a division per value.
+void writePowerMap(const Kernel& kernel, const std::vector<double>& logPower, const std::vector<double>& framePeak)
+{
+    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
+    const double peak = *std::max_element(framePeak.begin(), framePeak.end());
+    if (peak == 0)
+        std::fill(resultPow, resultPow + logPower.size(), 0.0);
+    else
+        kernel.scale(resultPow, logPower.data(), long(logPower.size()), 255.0 / peak);
+}
+
+// Makes frames first .. end - 1 of the current segment with the given kernel into the last
+// analysis and resultPhs, then writes resultPow and keeps the segment and its position.
+void analyseFramesAndFinish(Kernel kernel, LastAnalysis& last, long first, long end, long frames)
+{
+    const int n = selFreqSize;
+    std::vector<double>& segment = segmentScratch();
+    if (segment.size() < std::size_t(selsize))
+        segment.resize(std::size_t(selsize));
+    for (long k = 0; k < selsize; ++k)
+        segment[k] = seliii[k];
+    kernel.frames(planFor(n), segment.data(), first, {end, frames, last.logPower.data(), resultPhs, last.framePeak.data()});
+    writePowerMap(kernel, last.logPower, last.framePeak);
+    last.segment.assign(seliii, seliii + selsize);
+    last.start = segmentStart;
 }
 
 } // namespace
@@ -321,17 +415,40 @@ MapSize analyseSegmentWith(AnalysisKernel kind)
     const int n = selFreqSize;
     const long frames = long(selsize) - n;
     const long bins = n / 2;
-    std::vector<double>& segment = segmentScratch();
-    if (segment.size() < std::size_t(selsize))
-        segment.resize(std::size_t(selsize));
-    for (long k = 0; k < selsize; ++k)
-        segment[k] = seliii[k];
-    kernelFor(kind)(planFor(n), segment.data(), frames, bins);
+    LastAnalysis& last = lastAnalysis();
+    last.held = false;
+    last.logPower.resize(std::size_t(frames * bins));
+    last.framePeak.resize(std::size_t(frames));
+    analyseFramesAndFinish(kernelFor(kind), last, 0, frames, frames);
+    last.held = true;
+    last.arraysGeneration = analysisArraysGeneration;
+    last.n = n;
     return {frames, bins};
 }
 
 MapSize analyseSegment()
 {
     static const AnalysisKernel fastest = availableAnalysisKernels().front();
-    return analyseSegmentWith(fastest);
+    const int n = selFreqSize;
+    const long frames = long(selsize) - n;
+    const long bins = n / 2;
+    LastAnalysis& last = lastAnalysis();
+    const bool sameMaps = last.held && last.arraysGeneration == analysisArraysGeneration && last.n == n &&
+                          last.segment.size() == std::size_t(selsize);
+    const std::optional<long> shift = sameMaps ? shiftFromLast(last, segmentStart, frames, selsize - 1) : std::nullopt;
+    if (!shift)
+        return analyseSegmentWith(fastest);
+
+    const long d = *shift;
+    if (d == 0) // the same frames: the maps are already theirs
+        return {frames, bins};
+    shiftRows(last.logPower.data(), bins, frames, d);
+    shiftRows(resultPhs, bins, frames, d);
+    shiftRows(last.framePeak.data(), 1, frames, d);
+    // The frames the last segment did not have: at the end after a move forward, at the start
+    // after a move back.
+    const long first = d >= 0 ? frames - d : 0;
+    const long end = d >= 0 ? frames : -d;
+    analyseFramesAndFinish(kernelFor(fastest), last, first, end, frames);
+    return {frames, bins};
 }

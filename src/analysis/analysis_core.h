@@ -10,10 +10,12 @@ struct MapSize {
 
 // Runs on the analysis state: seliii holds the segment and the six arrays exist (the caller checked).
 // Fills resultPow (ln(1 + power) scaled to a largest value of 255) and resultPhs (phase * 128 / 3.14 + 128).
+// When the segment has only moved since the last analysis (same sizes, same arrays), the frames the
+// two share are taken over from it, with the same bits as made anew.
 MapSize analyseSegment();
 
 // The instruction sets the analysis has a kernel for. analyseSegment() takes the fastest one the
 // processor has; all of them give the same maps, which the tests check.
 enum class AnalysisKernel { Avx512, Avx2, Sse2 };
 std::vector<AnalysisKernel> availableAnalysisKernels(); // fastest first
-MapSize analyseSegmentWith(AnalysisKernel kind);
+MapSize analyseSegmentWith(AnalysisKernel kind);        // always the whole analysis

@@ -19,6 +19,8 @@ WSDmwindowDev* mdev2 = nullptr;
 WSDmwindowDev* mdev3 = nullptr;
 WSDmwindowDev* mdev4 = nullptr;
 PrivateHeap* m_hHeap = nullptr;
+long segmentStart = 0;
+uint64_t analysisArraysGeneration = 0;
 
 namespace {
 
@@ -37,6 +39,7 @@ void releaseAnalysisArrays()
     release(phase);
     release(resultPow);
     release(resultPhs);
+    ++analysisArraysGeneration;
 }
 
 } // namespace
@@ -64,6 +67,7 @@ void makeSegmentAtStart()
 {
     seliii = new int16_t[selsize];
     std::copy(siii, siii + selsize, seliii);
+    segmentStart = 0;
 }
 
 void remakeAnalysisArrays(int32_t workSize)
@@ -84,6 +88,7 @@ void copySegmentAt(long p)
         if (p + k < maxsize)
             seliii[k] = siii[p + k];
     }
+    segmentStart = p;
 }
 
 void resetAnalysisState()
@@ -92,4 +97,5 @@ void resetAnalysisState()
     release(seliii);
     releaseAnalysisArrays();
     maxsize = selsize = sampleFreq = selFreqSize = 0;
+    segmentStart = 0;
 }

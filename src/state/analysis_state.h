@@ -25,6 +25,13 @@ extern WSDmwindowDev* mdev3;  // power map picture
 extern WSDmwindowDev* mdev4;  // phase map picture
 extern PrivateHeap* m_hHeap;  // blocks of the file being read; lives only during a load
 
+// Where the segment was last copied from in siii (0 for a segment made at the start).
+extern long segmentStart;
+
+// Counts every release of the six analysis arrays (remaking them releases them first): while it
+// stays the same, the maps hold what the last analysis wrote.
+extern uint64_t analysisArraysGeneration;
+
 // Replaces the recording: the old buffer is released first, then the new one is taken over.
 void replaceRecording(int16_t* samples, int32_t count, int32_t frequency);
 
