@@ -15,10 +15,10 @@
 
 // Consecutive frames are independent and share every table, so several of them are transformed at
 // once, one per vector lane. Each lane performs the operations of the scalar kernel (window, bit
-// reversal, butterflies, division by n, power) in the same order, leaving out only butterflies
-// whose results are conjugates of others, so the spectra are the scalar kernel's to the bit; phase
-// and logarithm come from vmath, within a few parts in 10^12 of the exact values, the same bits
-// in every kernel.
+// reversal, butterflies) in the same order, leaving out only butterflies whose results are
+// conjugates of others, so the spectra are the scalar kernel's to the bit, and so is the power
+// (scaled by 1/n^2 instead of dividing by n first, the same bits); phase and logarithm come from
+// vmath, within a few parts in 10^12 of the exact values, the same bits in every kernel.
 
 namespace {
 
