@@ -2,10 +2,10 @@
 // devices, at every segment size and frame length; then whole-process figures of the qelm program
 // itself beside minimal Qt programs doing the same: start-up to a painted window, opening a sample
 // and writing a snapshot, and a script of many of those.
-#include "app/app_setup.h"
-#include "app/desktop.h"
-#include "app/listen.h"
-#include "app/newwin000.h"
+#include "window/app_setup.h"
+#include "desktop/desktop.h"
+#include "commands/listen.h"
+#include "window/newwin000.h"
 #include "audio/sound_output.h"
 #include "draw/cmnDraw.h"
 #include "state/analysis_state.h"

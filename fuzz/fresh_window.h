@@ -2,10 +2,9 @@
 // input gets a freshly built window and analysis state, so each run depends on its input alone.
 #pragma once
 
-#include "app/app_setup.h"
-#include "app/newwin000.h"
-#include "state/analysis_state.h"
 #include "toolkit/ws.h"
+#include "window/app_setup.h"
+#include "window/fresh_window.h"
 
 #include <cstdlib>
 
@@ -20,15 +19,4 @@ inline void startApplicationOffscreen(int* argc, char*** argv)
     // statics made during the runs may be gone before the window could be taken down in order, so
     // the process ends here; leaks are checked after every input, not at exit.
     std::atexit([] { std::_Exit(0); });
-}
-
-inline void buildFreshWindow()
-{
-    WSGIappObjectList()->destroyAll();
-    for (WSDmwindowDev** device : {&mdev, &mdev2, &mdev3, &mdev4}) {
-        delete *device;
-        *device = nullptr;
-    }
-    resetAnalysisState();
-    _create_win_newwin000();
 }

@@ -4,8 +4,8 @@
 // bytes and long lines is fuzzed where the lines are found.
 // Checked: the exit status is 0, 1 or 2, and a failure is one "qelm: fuzz:LINE: ..." line
 // without control bytes.
-#include "app/batch.h"
-#include "app/script_reader.h"
+#include "batch/batch.h"
+#include "batch/script_reader.h"
 #include "fresh_window.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The ways in that the desktop adds: drops, keys and readouts, on the offscreen platform.
-#include "app/desktop.h"
+#include "desktop/desktop.h"
+#include "desktop/readout.h"
 #include "window_fixture.h"
 
 #include <QApplication>

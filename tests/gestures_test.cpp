@@ -1,6 +1,6 @@
 // The window under gestures that interrupt, wander or arrive from elsewhere: drags that end
 // without a release, drops, dialogs after the window has moved, long names, stray wheels, Tab.
-#include "app/desktop.h"
+#include "desktop/desktop.h"
 #include "window_fixture.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // GUI tests run on Qt's offscreen platform: the application is started once, as qelm starts it.
-#include "app/app_setup.h"
+#include "window/app_setup.h"
 #include "toolkit/ws.h"
 
 #include <gtest/gtest.h>

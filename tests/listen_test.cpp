@@ -1,7 +1,7 @@
 // Listening, on the offscreen platform and without a sound server: the segment's band and the
 // play cursor are drawn on the screen only, the keys, and the message when there is no output.
 // Playback through a real server is tested in sound/listen_test.sh.
-#include "app/desktop.h"
+#include "desktop/desktop.h"
 #include "window_fixture.h"
 
 #include <QApplication>

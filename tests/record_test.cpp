@@ -2,7 +2,7 @@
 // private server of the sound tests (QELM_TEST_PULSE_DIR, started by ctest for record_gui), a
 // signal written into its source: a recording loads exactly as a file of its samples does, Escape
 // cancels it, and an unsaved recording is not dropped without asking.
-#include "app/desktop.h"
+#include "desktop/desktop.h"
 #include "audio/sound_input.h"
 #include "state/wave_writer.h"
 #include "window_fixture.h"

@@ -1,7 +1,7 @@
 // Ctrl+S, Ctrl+C and Ctrl+Shift+C on the offscreen platform: the snapshot written from the window
 // is the batch mode's, byte for byte; the clipboard holds the exact pictures and the map's values.
-#include "app/desktop.h"
-#include "app/save_and_copy.h"
+#include "desktop/desktop.h"
+#include "desktop/save_and_copy.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -122,15 +122,11 @@ TEST_F(SaveAndCopyTest, CtrlCCopiesTheWindowOrTheViewUnderTheMouse)
     EXPECT_EQ(clipboardImage(), window->grab().toImage().convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(clipboardImage().size(), QSize(800, 600));
 
-    const struct {
-        WSCvdrawingArea* area;
-        const WSDdev* device;
-    } views[] = {{newvdra_001, mdev}, {newvdra_002, mdev2}, {newvdra_000, mdev3}, {newvdra_003, mdev4}};
-    for (const auto& view : views) {
-        pointAt(view.area, QPoint(50, 40));
-        ASSERT_EQ(viewUnderMouse(), view.area);
+    for (const View& view : kViews) {
+        pointAt(*view.area, QPoint(50, 40));
+        ASSERT_EQ(viewUnderMouse(), &view);
         QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(clipboardImage(), deviceImage(view.device)) << view.area->getInstanceName();
+        EXPECT_EQ(clipboardImage(), deviceImage(*view.device)) << view.instanceName;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/app_setup.h"
+#include "window/app_setup.h"
 #include "window_fixture.h"
 
 #include <QImage>

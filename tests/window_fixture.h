@@ -2,13 +2,15 @@
 // helpers that act as the user does.
 #pragma once
 
-#include "app/batch.h"
-#include "app/listen.h"
-#include "app/record.h"
-#include "app/newwin000.h"
-#include "app/script_reader.h"
+#include "batch/batch.h"
+#include "batch/script_reader.h"
+#include "commands/listen.h"
+#include "commands/record.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
+#include "window/fresh_window.h"
+#include "window/newwin000.h"
+#include "window/views.h"
 #include "wav_builder.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +40,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WSGIappObjectList()->destroyAll();
-        for (WSDmwindowDev** device : {&mdev, &mdev2, &mdev3, &mdev4}) {
-            delete *device;
-            *device = nullptr;
-        }
-        resetAnalysisState();
         WSGFsetDialogAnswers(nullptr, nullptr);
-        _create_win_newwin000();
+        buildFreshWindow();
         installListening();
         installRecording(false);
         dir_ = std::filesystem::temp_directory_path() /

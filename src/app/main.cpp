@@ -1,12 +1,12 @@
-#include "app/app_setup.h"
-#include "app/batch.h"
 #include "app/command_line.h"
-#include "app/desktop.h"
-#include "app/listen.h"
-#include "app/record.h"
-#include "app/newwin000.h"
-#include "app/script_reader.h"
+#include "batch/batch.h"
+#include "batch/script_reader.h"
+#include "commands/listen.h"
+#include "commands/open.h"
+#include "commands/record.h"
+#include "desktop/desktop.h"
 #include "toolkit/ws.h"
+#include "window/app_setup.h"
 
 #include <QString>
 

@@ -76,6 +76,12 @@ void refreshMaps(MapSize size)
         redrawMapView("newvdra_003", mdev4, resultPhs, size);
 }
 
+long sliderPosition()
+{
+    WSCbase* slider = findWidget(WSCvslider::kClassName, "newvsli_000");
+    return slider ? parseDecimal(slider->getProperty(WSNvalue).getString(), 0) : 0;
+}
+
 void resetSlider(int trigger)
 {
     auto* slider = WSGFcast<WSCvslider>(findWidget(WSCvslider::kClassName, "newvsli_000"));
@@ -92,15 +98,6 @@ void resetSlider(int trigger)
 int16_t recordingPeak()
 {
     return findMax(siii, maxsize);
-}
-
-void showMessage(const std::string& x, const std::string& y, const char* text)
-{
-    WSCmessageDialog* dialog = WSGIappMessageDialog();
-    dialog->setPropertyV(WSNx, x.c_str());
-    dialog->setPropertyV(WSNy, y.c_str());
-    dialog->setPropertyV(WSNlabelString, text);
-    dialog->popup();
 }
 
 void initView(WSCbase* object, WSDmwindowDev*& device, bool mapView)

@@ -1,5 +1,5 @@
 // Steps that several event procedures share: widget lookup, the redraw of a view, the refresh of
-// the maps, the slider reset and the message dialog.
+// the maps, the slider's position and its reset.
 #pragma once
 
 #include "analysis/analysis_core.h"
@@ -30,15 +30,15 @@ void redrawWaveView(const char* instanceName, WSDmwindowDev*& device, const int1
 // Redraws the power map, then the phase map, from the maps the analysis has just left.
 void refreshMaps(MapSize size);
 
+// The slider's position, 0 before the window is built.
+long sliderPosition();
+
 // Slider range for the current recording and segment: maximum maxsize - selsize, value back to
 // the minimum, drag interval a fiftieth of the range; then fires the given trigger.
 void resetSlider(int trigger);
 
 // The largest sample magnitude of the whole recording.
 int16_t recordingPeak();
-
-// Shows a message in the application's message dialog at (x, y).
-void showMessage(const std::string& x, const std::string& y, const char* text);
 
 // What the drawing areas' init and expose procedures do; map views draw the map scale.
 void initView(WSCbase* object, WSDmwindowDev*& device, bool mapView);

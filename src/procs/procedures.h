@@ -1,4 +1,6 @@
-// The event procedures, each registered under its own name by its own unit.
+// The event procedures, each registered under its own name by its own unit. The views' init and
+// expose procedures and "back" and "forw" only delegate to the shared steps of proc_common.h;
+// "select WAVE", the slider's two and the two selectors' carry steps of their own.
 #pragma once
 
 class WSCbase;

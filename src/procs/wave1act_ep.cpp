@@ -1,6 +1,7 @@
 // "select WAVE": choose a file, read it, and bring every view up to date; a refused file changes nothing.
 #include "procs/procedures.h"
 
+#include "procs/dialogs.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
 #include "state/private_heap.h"
@@ -20,16 +21,9 @@ void wave1act_ep(WSCbase* object)
 {
     m_hHeap = heapCreate();
 
-    // Dialogs go 20 pixels right of and below the main window.
-    std::string x = object->getProperty(WSNx).getString();
-    std::string y = object->getProperty(WSNy).getString();
+    const DialogPlace place = dialogPlaceBeside(object);
     WSCfileSelect* fileSelect = WSGIappFileSelect();
-    if (WSCbase* window = findWidget(WSCmainWindow::kClassName, "newwin000")) {
-        x = decimalText(parseDecimal(window->getProperty(WSNx).getString(), 0) + 20);
-        y = decimalText(parseDecimal(window->getProperty(WSNy).getString(), 0) + 20);
-        fileSelect->setPropertyV(WSNx, x.c_str());
-        fileSelect->setPropertyV(WSNy, y.c_str());
-    }
+    placeDialog(fileSelect, place);
     if (fileSelect->popup() != 1) {
         destroyHeap();
         return;
@@ -40,11 +34,11 @@ void wave1act_ep(WSCbase* object)
     WaveReadResult wave = readWaveFile(path.c_str());
     destroyHeap();
     if (!wave.accepted()) {
-        showMessage(x, y, wave.message);
+        showMessageAt(place, wave.message);
         return;
     }
     if (wave.cut)
-        showMessage(x, y, "Sorry, this program cut data");
+        showMessageAt(place, "Sorry, this program cut data");
 
     replaceRecording(wave.samples.release(), int32_t(wave.count), wave.sampleFreq);
     setLabelText("newvlab_000", name.getString());

@@ -7,10 +7,16 @@
 class WSDmwindowDev;
 struct PrivateHeap;
 
-extern int32_t maxsize;       // samples in siii, 0..22050
+// The most samples a recording holds: half a second at 44.1 kHz, whether read or recorded.
+inline constexpr long kMaxSamples = 22050;
+
+extern int32_t maxsize;       // samples in siii, 0..kMaxSamples
 extern int16_t* siii;         // the loaded recording
 extern int32_t selsize;       // samples in seliii
 extern int16_t* seliii;       // the segment at the current position
+// The four work arrays hold one frame at a time for the plain transcription of the analysis (the
+// tests' reference). The analysis core keeps buffers of its own, so for the program power and phase
+// only say that the arrays, and so the maps, are made.
 extern double* selRe;         // one frame's real parts, then its spectrum
 extern double* selIm;         // one frame's imaginary parts
 extern double* power;         // one frame's power, then ln(1 + power)

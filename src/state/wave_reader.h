@@ -1,12 +1,12 @@
 // Reads a mono 44.1 kHz 16-bit WAV file: at most its first 22050 samples, or why it was refused.
 #pragma once
 
+#include "state/analysis_state.h"
+
 #include <cstdint>
 #include <memory>
 
 class ByteSource;
-
-constexpr long kMaxSamples = 22050;
 
 struct WaveReadResult {
     const char* message = nullptr;     // refusal text; null when the file was accepted

@@ -124,40 +124,62 @@ void WSCbase::addProcedure(WSCprocedure* procedure)
 
 namespace {
 
-std::function<void(WSCbase*, int)>& procedureObserver()
+// Keyed by subscriber, in the order they first subscribed.
+template <class Hook>
+using Subscribers = std::vector<std::pair<std::string, Hook>>;
+
+using Observer = std::function<void(WSCbase*, int)>;
+using Guard = std::function<bool(WSCbase*, int)>;
+
+Subscribers<Observer>& procedureObservers()
 {
-    static std::function<void(WSCbase*, int)> observer;
-    return observer;
+    static Subscribers<Observer> observers;
+    return observers;
 }
 
-std::function<bool(WSCbase*, int)>& procedureGuard()
+Subscribers<Guard>& procedureGuards()
 {
-    static std::function<bool(WSCbase*, int)> guard;
-    return guard;
+    static Subscribers<Guard> guards;
+    return guards;
+}
+
+template <class Hook>
+void subscribe(Subscribers<Hook>& list, const std::string& subscriber, Hook hook)
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == subscriber; });
+    if (found != list.end())
+        list.erase(found);
+    if (hook)
+        list.emplace_back(subscriber, std::move(hook));
 }
 
 } // namespace
 
-void WSGFsetProcedureGuard(std::function<bool(WSCbase*, int)> guard)
+void WSGFsetProcedureGuard(const std::string& subscriber, std::function<bool(WSCbase*, int)> guard)
 {
-    procedureGuard() = std::move(guard);
+    subscribe(procedureGuards(), subscriber, std::move(guard));
 }
 
-void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer)
+void WSGFsetProcedureObserver(const std::string& subscriber, std::function<void(WSCbase*, int)> observer)
 {
-    procedureObserver() = std::move(observer);
+    subscribe(procedureObservers(), subscriber, std::move(observer));
 }
 
 void WSCbase::execProcedure(int trigger)
 {
-    if (procedureGuard() && !procedureGuard()(this, trigger))
-        return;
+    for (const auto& [subscriber, guard] : procedureGuards())
+        if (!guard(this, trigger))
+            return;
     // A procedure may bind further ones; index so that growing the list is safe.
     for (std::size_t i = 0; i < procedures_.size(); ++i)
         if (procedures_[i]->getTrigger() == trigger)
             procedures_[i]->run(this);
-    if (procedureObserver())
-        procedureObserver()(this, trigger);
+    // An observer may subscribe others; index for the same reason.
+    const Subscribers<Observer>& observers = procedureObservers();
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        const Observer observer = observers[i].second;
+        observer(this, trigger);
+    }
 }
 
 void WSCbase::setVisible(bool visible)

@@ -185,8 +185,10 @@ private:
 
 WSCobjectList* WSGIappObjectList();
 
-// Told after every execProcedure (widget, trigger), once its procedures have run; empty for none.
-void WSGFsetProcedureObserver(std::function<void(WSCbase*, int)> observer);
+// Told after every execProcedure (widget, trigger), once its procedures have run. Each subscriber
+// holds one observer: setting it again replaces that one, an empty function removes it.
+void WSGFsetProcedureObserver(const std::string& subscriber, std::function<void(WSCbase*, int)> observer);
 
-// Asked before every execProcedure (widget, trigger); false skips the procedures. Empty for none.
-void WSGFsetProcedureGuard(std::function<bool(WSCbase*, int)> guard);
+// Asked before every execProcedure (widget, trigger); any one answering false skips the procedures.
+// One guard per subscriber, as for the observers.
+void WSGFsetProcedureGuard(const std::string& subscriber, std::function<bool(WSCbase*, int)> guard);

@@ -1,6 +1,6 @@
-#include "app/app_setup.h"
+#include "window/app_setup.h"
 
-#include "app/newwin000.h"
+#include "window/newwin000.h"
 #include "toolkit/ws.h"
 
 #include <malloc.h>

@@ -1,14 +1,11 @@
-#include "app/replace_files.h"
+#include "files/replace_files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string reason(int error) { return std::strerror(error); }
 
 // Writes every byte; 0 or the errno of the write that failed.
 int writeAll(int fd, const std::string& bytes)
@@ -47,9 +44,9 @@ std::string pathInFolder(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
-std::string makeFolders(const std::string& folder)
+std::optional<FileError> makeFolders(const std::string& folder)
 {
-    const auto fail = [&](int error) { return "cannot create folder " + folder + ": " + reason(error); };
+    const auto fail = [&](int error) { return FileError{FileError::Operation::CreateFolder, folder, error}; };
     if (folder.empty())
         return fail(ENOENT);
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
@@ -64,10 +61,10 @@ std::string makeFolders(const std::string& folder)
         return fail(errno);
     if (!S_ISDIR(st.st_mode))
         return fail(ENOTDIR);
-    return {};
+    return std::nullopt;
 }
 
-std::string replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
+std::optional<FileError> replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
                                  const std::vector<std::string>& obsolete)
 {
     struct Temporary {
@@ -81,7 +78,7 @@ std::string replaceFilesInFolder(const std::string& folder, const std::vector<Ou
                 ::close(temporary.fd);
             ::unlink(temporary.path.c_str());
         }
-        return "cannot write " + final + ": " + reason(error);
+        return FileError{FileError::Operation::Write, final, error};
     };
     // Every file's bytes go to the kernel before any is flushed to the disk, so that the file
     // system can flush them together instead of once per file.
@@ -118,7 +115,7 @@ std::string replaceFilesInFolder(const std::string& folder, const std::vector<Ou
     for (const std::string& name : obsolete) {
         const std::string path = pathInFolder(folder, name);
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return "cannot remove " + path + ": " + reason(errno);
+            return FileError{FileError::Operation::Remove, path, errno};
     }
-    return {};
+    return std::nullopt;
 }

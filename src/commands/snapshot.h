@@ -2,13 +2,16 @@
 // the whole window, state.txt and, when a segment exists, the two maps as CSV.
 #pragma once
 
+#include "files/file_error.h"
+
+#include <optional>
 #include <string>
 
 inline constexpr const char* kSnapshotFiles[] = {"whole.png", "segment.png", "power.png", "phase.png",
                                                  "window.png", "state.txt", "power.csv", "phase.csv"};
 
-// Returns an empty string on success, else what could not be written and why.
-std::string writeSnapshot(const std::string& folder);
+// Nothing on success, else what could not be written and why.
+std::optional<FileError> writeSnapshot(const std::string& folder);
 
 // True when the folder holds any of a snapshot's files.
 bool holdsSnapshot(const std::string& folder);

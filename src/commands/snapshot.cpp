@@ -1,19 +1,18 @@
-#include "app/snapshot.h"
+#include "commands/snapshot.h"
 
-#include "app/newwin000.h"
+#include "files/decimal_text.h"
+#include "files/png_writer.h"
+#include "files/replace_files.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
-
-#include "app/decimal_text.h"
-#include "app/png_writer.h"
-#include "app/replace_files.h"
+#include "window/newwin000.h"
+#include "window/views.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <cerrno>
-#include <cstring>
 #include <future>
 #include <system_error>
 #include <unistd.h>
@@ -92,9 +91,9 @@ bool holdsSnapshot(const std::string& folder)
     return false;
 }
 
-std::string writeSnapshot(const std::string& folder)
+std::optional<FileError> writeSnapshot(const std::string& folder)
 {
-    if (std::string problem = makeFolders(folder); !problem.empty())
+    if (std::optional<FileError> problem = makeFolders(folder))
         return problem;
     // Every file's bytes are made at once, each on a thread of its own: the encoders only read the
     // pictures and maps, which nothing changes until this function returns. Only this thread may
@@ -113,16 +112,12 @@ std::string writeSnapshot(const std::string& folder)
             jobs.push_back({name, std::async(std::launch::deferred, make)});
         }
     };
-    const struct {
-        const WSDmwindowDev* device;
-        const char* file;
-    } views[] = {{mdev, "whole.png"}, {mdev2, "segment.png"}, {mdev3, "power.png"}, {mdev4, "phase.png"}};
-    for (const auto& view : views) {
+    for (const View& view : kViews) {
         // A view that was never made has no picture.
-        if (view.device)
-            start(pictures, view.file, [device = view.device] { return devicePng(*device); });
+        if (const WSDmwindowDev* device = *view.device)
+            start(pictures, view.snapshotFile, [device] { return devicePng(*device); });
         else
-            obsolete.push_back(view.file);
+            obsolete.push_back(view.snapshotFile);
     }
     if (seliii && resultPow && resultPhs) {
         start(maps, "power.csv", [] { return std::optional<std::string>(mapValuesText(resultPow, ',', false)); });
@@ -136,17 +131,17 @@ std::string writeSnapshot(const std::string& folder)
         obsolete.push_back("window.png");
     start(pictures, "state.txt", [text = stateText()] { return std::optional<std::string>(text); }, std::launch::deferred);
     std::vector<OutputFile> files;
-    std::string problem;
+    std::optional<FileError> problem;
     for (std::vector<Job>* jobs : {&pictures, &maps}) {
         for (Job& job : *jobs) {
             std::optional<std::string> bytes = job.bytes.get(); // every job is waited for, even after a failure
             if (bytes)
                 files.push_back({job.name, std::move(*bytes)});
-            else if (problem.empty())
-                problem = "cannot write " + pathInFolder(folder, job.name) + ": " + std::strerror(ENOMEM);
+            else if (!problem)
+                problem = FileError{FileError::Operation::Write, pathInFolder(folder, job.name), ENOMEM};
         }
     }
-    if (!problem.empty())
+    if (problem)
         return problem;
     return replaceFilesInFolder(folder, files, obsolete);
 }

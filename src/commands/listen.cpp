@@ -1,21 +1,18 @@
-#include "app/listen.h"
+#include "commands/listen.h"
 
-#include "app/desktop.h"
-#include "app/newwin000.h"
 #include "audio/sound_input.h"
 #include "audio/sound_output.h"
 #include "draw/cmnDraw.h"
+#include "procs/proc_common.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
+#include "window/newwin000.h"
 
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
-
-constexpr long kRecordingSamples = 22050;
 
 struct Played {
     WSCvdrawingArea* view = nullptr; // where the cursor runs
@@ -30,13 +27,6 @@ long columnOf(WSCbase* area, long k, long count)
 {
     const PlotFrame f = plotFrameOf(area);
     return long(double(f.mx) + double(k) / (double(count) / double(f.W - 2 * f.mx)));
-}
-
-long sliderPosition()
-{
-    long p = 0;
-    std::sscanf(newvsli_000->getProperty(WSNvalue).getString(), "%ld", &p);
-    return p;
 }
 
 // The cursor follows the sound 40 times a second.
@@ -75,11 +65,11 @@ void refreshScreenMarks()
         const std::vector<int16_t>& arrived = sound::recordedSamples();
         const PlotFrame f = plotFrameOf(newvdra_001);
         const double half = double(f.H - 2 * f.my) / 2.0;
-        const long step = std::max(1L, kRecordingSamples / (f.W - 2 * f.mx));
+        const long step = std::max(1L, kMaxSamples / (f.W - 2 * f.mx));
         for (long k = 0; k < long(arrived.size()); k += step)
-            whole.trace.emplace_back(int(columnOf(newvdra_001, k, kRecordingSamples)),
+            whole.trace.emplace_back(int(columnOf(newvdra_001, k, kMaxSamples)),
                                      int(double(f.H) / 2.0 - double(arrived[std::size_t(k)]) * half / 32768.0));
-        whole.cursor = columnOf(newvdra_001, long(arrived.size()), kRecordingSamples);
+        whole.cursor = columnOf(newvdra_001, long(arrived.size()), kMaxSamples);
     } else if (siii && seliii && maxsize > 0) {
         const long p = sliderPosition();
         whole.bandFrom = columnOf(newvdra_001, p, maxsize);
@@ -111,17 +101,6 @@ void stopPlaying() { sound::stop(); }
 
 bool isPlaying() { return sound::playing(); }
 
-void playOrStopFromKey(PlayWhat what)
-{
-    if (isPlaying()) {
-        stopPlaying();
-        return;
-    }
-    if (startPlaying(what) != PlayResult::NoOutput)
-        return;
-    showMessageBesideWindow("No audio output is available");
-}
-
 void installListening()
 {
     recordingSeen = siii;
@@ -130,6 +109,6 @@ void installListening()
         played = {};
         refreshScreenMarks();
     });
-    WSGFsetProcedureObserver(whenProcedureRan);
+    WSGFsetProcedureObserver("listen", whenProcedureRan);
     refreshScreenMarks();
 }

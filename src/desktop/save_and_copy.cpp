@@ -1,10 +1,12 @@
-#include "app/save_and_copy.h"
+#include "desktop/save_and_copy.h"
 
-#include "app/desktop.h"
-#include "app/newwin000.h"
-#include "app/snapshot.h"
+#include "commands/record.h"
+#include "commands/snapshot.h"
+#include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
+#include "window/newwin000.h"
+#include "window/views.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,30 +15,12 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace {
-
-// The view's off-screen picture, as its snapshot file holds it; null when it was never made.
-const WSDmwindowDev* deviceOf(WSCvdrawingArea* area)
+const View* viewUnderMouse()
 {
-    if (area == newvdra_001)
-        return mdev;
-    if (area == newvdra_002)
-        return mdev2;
-    if (area == newvdra_000)
-        return mdev3;
-    if (area == newvdra_003)
-        return mdev4;
-    return nullptr;
-}
-
-} // namespace
-
-WSCvdrawingArea* viewUnderMouse()
-{
-    for (WSCvdrawingArea* area : {newvdra_001, newvdra_002, newvdra_000, newvdra_003}) {
-        QWidget* widget = area ? area->qwidget() : nullptr;
+    for (const View& view : kViews) {
+        QWidget* widget = *view.area ? (*view.area)->qwidget() : nullptr;
         if (widget && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(QCursor::pos())))
-            return area;
+            return &view;
     }
     return nullptr;
 }
@@ -56,26 +40,40 @@ void saveSnapshotFromWindow()
         if (question->popup() != 1)
             return;
     }
-    if (const std::string problem = writeSnapshot(folder); !problem.empty())
-        showMessageBesideWindow(problem);
+    if (const std::optional<FileError> problem = writeSnapshot(folder))
+        showMessageBesideWindow(problem->message());
+}
+
+void saveRecordingFromWindow()
+{
+    if (!siii)
+        return;
+    WSCsaveFileSelect* chooser = WSGIappSaveFileSelect();
+    chooser->setPropertyV(WSNtitleString, "save recording");
+    placeBesideWindow(chooser);
+    if (chooser->popup() != 1)
+        return;
+    if (const std::optional<FileError> problem = saveRecording(chooser->getFileName()))
+        showMessageBesideWindow(problem->message());
 }
 
 void copyPicture()
 {
-    WSCvdrawingArea* area = viewUnderMouse();
-    if (!area) {
+    const View* view = viewUnderMouse();
+    if (!view) {
         QApplication::clipboard()->setImage(newwin000->qwidget()->grab().toImage());
         return;
     }
-    if (const WSDmwindowDev* device = deviceOf(area))
+    // The view's picture as its snapshot file holds it; none when it was never made.
+    if (const WSDmwindowDev* device = *view->device)
         QApplication::clipboard()->setImage(
             QImage(device->pixels(), device->width(), device->height(), device->width() * 3, QImage::Format_RGB888).copy());
 }
 
 void copyMapValues()
 {
-    WSCvdrawingArea* area = viewUnderMouse();
-    const double* map = area == newvdra_000 ? resultPow : area == newvdra_003 ? resultPhs : nullptr;
+    const View* view = viewUnderMouse();
+    const double* map = view && view->map ? *view->map : nullptr;
     if (seliii && map)
         QApplication::clipboard()->setText(QString::fromStdString(mapValuesText(map, '\t', true)));
 }

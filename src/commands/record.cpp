@@ -1,21 +1,21 @@
-#include "app/record.h"
+#include "commands/record.h"
 
-#include "app/desktop.h"
-#include "app/listen.h"
-#include "app/newwin000.h"
-#include "app/replace_files.h"
 #include "audio/sound_input.h"
+#include "commands/listen.h"
+#include "commands/open.h"
+#include "files/replace_files.h"
+#include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "state/wave_writer.h"
 #include "toolkit/ws.h"
+#include "window/newwin000.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
 namespace {
-
-constexpr long kRecordedSamples = 22050;
 
 bool asking = false;
 bool lastLoaded = false;
@@ -39,8 +39,9 @@ void loadRecorded()
         return;
     }
     const std::string dir = folder.data();
-    const std::string problem = replaceFilesInFolder(dir, {{recordingName, waveFileBytes(samples.data(), long(samples.size()))}}, {});
-    if (problem.empty()) {
+    const std::optional<FileError> problem =
+        replaceFilesInFolder(dir, {{recordingName, waveFileBytes(samples.data(), long(samples.size()))}}, {});
+    if (!problem) {
         loadingRecording = true;
         openAsIfChosen(pathInFolder(dir, recordingName));
         loadingRecording = false;
@@ -48,7 +49,7 @@ void loadRecorded()
         unsavedName = recordingName;
         lastLoaded = true;
     } else {
-        showMessageBesideWindow(problem);
+        showMessageBesideWindow(problem->message());
     }
     ::unlink(pathInFolder(dir, recordingName).c_str());
     ::rmdir(dir.c_str());
@@ -71,7 +72,7 @@ RecordResult startRecording()
     std::strftime(name, sizeof name, "recording %H:%M:%S", std::localtime(&now));
     recordingName = name;
     lastLoaded = false;
-    return sound::record(kRecordedSamples) ? RecordResult::Recording : RecordResult::NoInput;
+    return sound::record(kMaxSamples) ? RecordResult::Recording : RecordResult::NoInput;
 }
 
 void cancelRecording() { sound::cancelRecording(); }
@@ -84,40 +85,19 @@ bool waitForRecording()
     return lastLoaded;
 }
 
-std::string saveRecording(const std::string& path)
+std::optional<FileError> saveRecording(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
-        return "cannot write " + path + ": Is a directory";
-    std::string problem = replaceFilesInFolder(folder, {{name, waveFileBytes(siii, maxsize)}}, {});
-    if (!problem.empty())
-        return "cannot write " + path + problem.substr(problem.rfind(": "));
+        return FileError{FileError::Operation::Write, path, EISDIR};
+    // The file is written under its own folder; the error names the path as the user gave it.
+    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, waveFileBytes(siii, maxsize)}}, {}))
+        return FileError{problem->operation, path, problem->error};
     if (holdsUnsavedRecording())
         unsavedRecording = nullptr;
-    return {};
-}
-
-void recordFromKey()
-{
-    if (isRecording())
-        return;
-    if (startRecording() == RecordResult::NoInput)
-        showMessageBesideWindow("No audio input is available");
-}
-
-void saveRecordingFromKey()
-{
-    if (!siii)
-        return;
-    WSCsaveFileSelect* chooser = WSGIappSaveFileSelect();
-    chooser->setPropertyV(WSNtitleString, "save recording");
-    placeBesideWindow(chooser);
-    if (chooser->popup() != 1)
-        return;
-    if (const std::string problem = saveRecording(chooser->getFileName()); !problem.empty())
-        showMessageBesideWindow(problem);
+    return std::nullopt;
 }
 
 bool mayDropRecording()
@@ -139,5 +119,5 @@ void installRecording(bool askBeforeDropping)
         if (complete)
             loadRecorded();
     });
-    WSGFsetProcedureGuard(guardProcedure);
+    WSGFsetProcedureGuard("record", guardProcedure);
 }

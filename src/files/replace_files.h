@@ -4,6 +4,9 @@
 // Paths are bytes, used as they are.
 #pragma once
 
+#include "files/file_error.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +15,12 @@ struct OutputFile {
     std::string bytes;
 };
 
-// Makes the folder and any missing parents. Returns "" or "cannot create folder F: reason".
-std::string makeFolders(const std::string& folder);
+// Makes the folder and any missing parents; the error names the folder.
+std::optional<FileError> makeFolders(const std::string& folder);
 
 // Writes files into an existing folder; then removes the names in obsolete, so the folder holds one
-// consistent set. Returns "" or "cannot write F/NAME: reason" (or "cannot remove ...").
-std::string replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
+// consistent set. The error names the file that could not be written (or removed).
+std::optional<FileError> replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
                                  const std::vector<std::string>& obsolete);
 
 // folder/name, without doubling a slash the folder ends with.

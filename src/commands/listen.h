@@ -12,10 +12,6 @@ PlayResult startPlaying(PlayWhat what);
 void stopPlaying();
 bool isPlaying();
 
-// What the keys do: Space (segment) and Shift+Space (whole) play, or stop what plays; with no
-// audio output the message dialog says so, placed like the refusal messages.
-void playOrStopFromKey(PlayWhat what);
-
 // Brings the screen marks up to date: the band, the play cursor, and while recording the samples
 // arriving over the whole-wave view.
 void refreshScreenMarks();

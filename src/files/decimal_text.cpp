@@ -1,4 +1,4 @@
-#include "app/decimal_text.h"
+#include "files/decimal_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,8 @@
-#include "app/newwin000.h"
+#include "window/newwin000.h"
 
 #include "procs/procedures.h"
 #include "toolkit/ws.h"
+#include "window/views.h"
 
 WSCmainWindow* newwin000 = nullptr;
 WSCvbtn* newvbtn_000 = nullptr;
@@ -69,6 +70,16 @@ void area(WSCbase* w, const char* name, short x, short y, unsigned short width, 
     place(w, x, y, width, height);
 }
 
+// A view as its row describes it: the area, then its init and expose procedures.
+void view(WSCbase* parent, const View& row)
+{
+    auto* widget = make<WSCvdrawingArea>(parent, row.instanceName);
+    *row.area = widget;
+    area(widget, row.instanceName, row.x, row.y, row.width, row.height);
+    bind(widget, row.init.name, WSEV_INITIALIZE, row.init.function, row.init.functionName);
+    bind(widget, row.expose.name, WSEV_EXPOSE, row.expose.function, row.expose.functionName);
+}
+
 void selector(WSCbase* w, const char* items, const char* label, bool withFont, const char* name, short x, short y)
 {
     w->setPropertyV(WSNmenuItems, items);
@@ -97,20 +108,14 @@ void _create_win_newwin000()
     labelled(newvbtn_000, "select WAVE", "newvbtn_000", 10, 8, 120);
     bind(newvbtn_000, "act_ep", 2, wave1act_ep, "wave1act_ep");
 
-    newvdra_001 = make<WSCvdrawingArea>(newwin000, "newvdra_001");
-    area(newvdra_001, "newvdra_001", 140, 10, 650, 100);
-    bind(newvdra_001, "init_ep", 0, gra1Init_ep, "gra1Init_ep");
-    bind(newvdra_001, "expose_ep", 9, gra1Expose_ep, "gra1Expose_ep");
+    view(newwin000, kViews[0]);
 
     newvsli_000 = make<WSCvslider>(newwin000, "newvsli_000");
     area(newvsli_000, "newvsli_000", 140, 115, 650, 15);
     bind(newvsli_000, "valueCH_ep", 3, sli1valueCH_ep, "sli1valueCH_ep");
     bind(newvsli_000, "act_ep", 2, sli1act_ep, "sli1act_ep");
 
-    newvdra_002 = make<WSCvdrawingArea>(newwin000, "newvdra_002");
-    area(newvdra_002, "newvdra_002", 140, 135, 650, 100);
-    bind(newvdra_002, "init2_ep", 0, gra2Init_ep, "gra2Init_ep");
-    bind(newvdra_002, "expose2_ep", 9, gra2Expose_ep, "gra2Expose_ep");
+    view(newwin000, kViews[1]);
 
     newvlab_000 = make<WSCvlabel>(newwin000, "newvlab_000");
     labelled(newvlab_000, "name", "newvlab_000", 10, 40, 120);
@@ -127,15 +132,9 @@ void _create_win_newwin000()
     selector(newcomb_000, "512,1024,2048,4096", "1024", true, "newcomb_000", 10, 190);
     bind(newcomb_000, "act_ep", 2, combo1act_ep, "combo1act_ep");
 
-    newvdra_000 = make<WSCvdrawingArea>(newwin000, "newvdra_000");
-    area(newvdra_000, "newvdra_000", 10, 260, 388, 330);
-    bind(newvdra_000, "init_ep", 0, gra3init_ep, "gra3init_ep");
-    bind(newvdra_000, "expose_ep", 9, gra3expose_ep, "gra3expose_ep");
+    view(newwin000, kViews[2]);
 
-    newvdra_003 = make<WSCvdrawingArea>(newwin000, "newvdra_003");
-    area(newvdra_003, "newvdra_003", 402, 260, 388, 330);
-    bind(newvdra_003, "init_ep", 0, gra4init_ep, "gra4init_ep");
-    bind(newvdra_003, "expose_ep", 9, gra4expose_ep, "gra4expose_ep");
+    view(newwin000, kViews[3]);
 
     newvlab_002 = make<WSCvlabel>(newwin000, "newvlab_002");
     labelled(newvlab_002, "time-frequency power", "newvlab_002", 10, 240, 388);

@@ -1,4 +1,4 @@
-#include "app/script_reader.h"
+#include "batch/script_reader.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,6 +4,9 @@
 // an unsaved recording is not dropped without asking (in the window; a script is not asked).
 #pragma once
 
+#include "files/file_error.h"
+
+#include <optional>
 #include <string>
 
 enum class RecordResult { Recording, NoInput };
@@ -15,13 +18,8 @@ bool isRecording();
 // Runs the event loop until the recording has ended; true when it was complete and is loaded.
 bool waitForRecording();
 
-// Writes the held recording as a WAV file, all or nothing. "" or "cannot write PATH: reason".
-std::string saveRecording(const std::string& path);
-
-// What the keys do: Ctrl+R records (a message when there is no input), Escape cancels,
-// Ctrl+Shift+S saves through a dialog (a message when it fails).
-void recordFromKey();
-void saveRecordingFromKey();
+// Writes the held recording as a WAV file, all or nothing; the error names path.
+std::optional<FileError> saveRecording(const std::string& path);
 
 // True when nothing unsaved would be lost, or the user agrees to lose it (asked only when asking
 // was installed).

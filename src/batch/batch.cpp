@@ -1,0 +1,280 @@
+#include "batch/batch.h"
+
+#include "audio/sound_output.h"
+#include "batch/script_reader.h"
+#include "commands/listen.h"
+#include "commands/record.h"
+#include "commands/snapshot.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+struct Failure {
+    int status;
+    std::string reason;
+};
+
+// Script text quoted in a message: control bytes are shown as \xNN, so they cannot act on a terminal.
+std::string escapeControls(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+template <class T>
+T* widget(const char* instanceName)
+{
+    return WSGFcast<T>(WSGIappObjectList()->getInstance(T::kClassName, instanceName));
+}
+
+void press(const char* instanceName)
+{
+    if (WSCvbtn* button = widget<WSCvbtn>(instanceName))
+        button->execProcedure(WSEV_ACTIVATE);
+}
+
+// Any integer, however many digits: one beyond the range of long is kept at its end, as the slider
+// keeps every position within its own range.
+std::optional<long> parsePosition(const std::string& text)
+{
+    std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (at == text.size())
+        return std::nullopt;
+    const bool negative = text[0] == '-';
+    long value = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return std::nullopt;
+        const int digit = text[at] - '0';
+        if (negative)
+            value = value < (LONG_MIN + digit) / 10 ? LONG_MIN : value * 10 - digit;
+        else
+            value = value > (LONG_MAX - digit) / 10 ? LONG_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<Failure> choose(const char* instanceName, const std::string& text)
+{
+    WSCcomboBox* combo = widget<WSCcomboBox>(instanceName);
+    if (!combo || !combo->userChoose(text))
+        return Failure{2, "'" + escapeControls(text) + "' is not one of the selector's items"};
+    return std::nullopt;
+}
+
+// What follows a verb: nothing; a word (trailing blanks dropped); or a path, the rest of the line
+// as it is, spaces and all.
+enum class Argument { None, Word, Path };
+
+class BatchRun {
+public:
+    explicit BatchRun(std::ostream& out) : out_(out)
+    {
+        WSGFsetDialogAnswers([this](const WSCfileSelect&) { return pendingPath_; },
+                             [this](const WSCmessageDialog& dialog) {
+                                 out_ << "message (" << dialog.getProperty(WSNx).getString() << ','
+                                      << dialog.getProperty(WSNy).getString()
+                                      << "): " << dialog.getProperty(WSNlabelString).getString() << '\n';
+                             });
+    }
+    ~BatchRun() { WSGFsetDialogAnswers(nullptr, nullptr); }
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    // One line's verb and the rest of the line after the blanks that follow the verb.
+    std::optional<Failure> perform(const std::string& verbName, std::string argument)
+    {
+        const Verb* verb = findVerb(verbName);
+        if (!verb)
+            return Failure{2, "unknown action '" + escapeControls(verbName) + "'"};
+        if (verb->argument != Argument::Path)
+            argument.erase(argument.find_last_not_of(" \t") + 1);
+        if (verb->argument != Argument::None && argument.empty())
+            return Failure{2, "'" + verbName + "' needs an argument"};
+        if (verb->argument == Argument::None && !argument.empty())
+            return Failure{2, "'" + verbName + "' takes no argument"};
+        if (std::optional<Failure> failure = (this->*verb->handler)(argument))
+            return failure;
+        out_.flush();
+        return std::nullopt;
+    }
+
+private:
+    using Handler = std::optional<Failure> (BatchRun::*)(const std::string& argument);
+    struct Verb {
+        const char* name;
+        Argument argument;
+        Handler handler;
+    };
+    static const Verb kVerbs[];
+    static const Verb* findVerb(const std::string& name);
+
+    std::optional<Failure> open(const std::string& path)
+    {
+        pendingPath_ = path;
+        press("newvbtn_000");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> cancel(const std::string&)
+    {
+        pendingPath_ = std::nullopt;
+        press("newvbtn_000");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> segment(const std::string& item) { return choose("newcomb_000", item); }
+    std::optional<Failure> frame(const std::string& item) { return choose("newcomb_001", item); }
+
+    std::optional<Failure> drag(const std::string& text)
+    {
+        const std::optional<long> position = parsePosition(text);
+        if (!position)
+            return Failure{2, "'" + escapeControls(text) + "' is not a slider position"};
+        if (WSCvslider* slider = widget<WSCvslider>("newvsli_000"))
+            slider->userMoveTo(*position, false);
+        return std::nullopt;
+    }
+
+    std::optional<Failure> release(const std::string&)
+    {
+        if (WSCvslider* slider = widget<WSCvslider>("newvsli_000"))
+            slider->execProcedure(WSEV_ACTIVATE);
+        return std::nullopt;
+    }
+
+    std::optional<Failure> back(const std::string&)
+    {
+        press("newvbtn_001");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> forw(const std::string&)
+    {
+        press("newvbtn_002");
+        return std::nullopt;
+    }
+
+    std::optional<Failure> play(const std::string& what)
+    {
+        if (what != "segment" && what != "whole")
+            return Failure{2, "'" + escapeControls(what) + "' is not 'segment' or 'whole'"};
+        switch (startPlaying(what == "whole" ? PlayWhat::Whole : PlayWhat::Segment)) {
+        case PlayResult::NoOutput:
+            return Failure{2, "no audio output is available"};
+        case PlayResult::Playing:
+            sound::waitUntilPlayed();
+            break;
+        case PlayResult::NothingToPlay:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Failure> record(const std::string&)
+    {
+        if (startRecording() == RecordResult::NoInput)
+            return Failure{2, "no audio input is available"};
+        if (!waitForRecording())
+            return Failure{2, "the recording ended before it was complete"};
+        return std::nullopt;
+    }
+
+    std::optional<Failure> save(const std::string& path)
+    {
+        if (!siii)
+            return Failure{2, "no recording is held"};
+        if (const std::optional<FileError> problem = saveRecording(path))
+            return Failure{1, escapeControls(problem->message())};
+        return std::nullopt;
+    }
+
+    std::optional<Failure> snapshot(const std::string& folder)
+    {
+        if (const std::optional<FileError> problem = writeSnapshot(folder))
+            return Failure{1, escapeControls(problem->message())};
+        return std::nullopt;
+    }
+
+    std::ostream& out_;
+    std::optional<std::string> pendingPath_;
+};
+
+const BatchRun::Verb BatchRun::kVerbs[] = {
+    {"open", Argument::Path, &BatchRun::open},
+    {"cancel", Argument::None, &BatchRun::cancel},
+    {"segment", Argument::Word, &BatchRun::segment},
+    {"frame", Argument::Word, &BatchRun::frame},
+    {"drag", Argument::Word, &BatchRun::drag},
+    {"release", Argument::None, &BatchRun::release},
+    {"back", Argument::None, &BatchRun::back},
+    {"forw", Argument::None, &BatchRun::forw},
+    {"play", Argument::Word, &BatchRun::play},
+    {"record", Argument::None, &BatchRun::record},
+    {"save", Argument::Path, &BatchRun::save},
+    {"snapshot", Argument::Path, &BatchRun::snapshot},
+};
+
+const BatchRun::Verb* BatchRun::findVerb(const std::string& name)
+{
+    const auto found = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& verb) { return name == verb.name; });
+    return found == std::end(kVerbs) ? nullptr : found;
+}
+
+// One line of the script: blank lines and comments do nothing.
+std::optional<Failure> performLine(BatchRun& run, const std::string& line)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#')
+        return std::nullopt;
+    const std::size_t end = line.find_first_of(" \t", start);
+    const std::string verb = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string argument;
+    if (end != std::string::npos) {
+        const std::size_t argStart = line.find_first_not_of(" \t", end);
+        if (argStart != std::string::npos)
+            argument = line.substr(argStart);
+    }
+    return run.perform(verb, argument);
+}
+
+} // namespace
+
+int runBatchScript(const std::string& scriptName, ScriptInput& script, std::ostream& out, std::ostream& err)
+{
+    BatchRun run(out);
+    ScriptReader reader(script);
+    std::string line, problem;
+    for (;;) {
+        const ScriptReader::Result result = reader.next(line, problem);
+        if (result == ScriptReader::Result::End)
+            return 0;
+        std::optional<Failure> failure;
+        if (result == ScriptReader::Result::Failed)
+            failure = Failure{2, problem};
+        else
+            failure = performLine(run, line);
+        if (failure) {
+            out.flush();
+            err << "qelm: " << scriptName << ':' << reader.lineNumber() << ": " << failure->reason << '\n';
+            return failure->status;
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#include "desktop/desktop.h"
+
+#include "commands/open.h"
+#include "commands/record.h"
+#include "desktop/keys.h"
+#include "desktop/readout.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+#include "window/views.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QToolTip>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+// Drops on the window, readouts on the drawing areas.
+class DesktopFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (droppedFile(drag->mimeData()).isEmpty() || !takeAsCopy(drag))
+                return false;
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = droppedFile(drop->mimeData());
+            if (path.isEmpty() || !takeAsCopy(drop))
+                return false;
+            openAsIfChosen(QFile::encodeName(path).toStdString());
+            return true;
+        }
+        case QEvent::Close:
+            if (watched == newwin000->qwidget() && !mayDropRecording()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const std::string text = readoutAt(watched->objectName().toUtf8().constData(), help->pos().x(), help->pos().y());
+            if (text.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), QString::fromStdString(text), static_cast<QWidget*>(watched));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A dropped file is only read: the drop is taken as a copy (or a link), never as a move, which
+    // would let the drag's source delete the user's file. False when the source offers neither.
+    static bool takeAsCopy(QDropEvent* drop)
+    {
+        for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+            if (drop->possibleActions() & action) {
+                drop->setDropAction(action);
+                drop->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The one local file being dropped, or nothing.
+    static QString droppedFile(const QMimeData* data)
+    {
+        if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+            return {};
+        return data->urls().first().toLocalFile();
+    }
+};
+
+} // namespace
+
+void installDesktopIntegration()
+{
+    QWidget* window = newwin000->qwidget();
+    auto* filter = new DesktopFilter(window);
+    window->setAcceptDrops(true);
+    window->installEventFilter(filter);
+    for (const View& view : kViews)
+        (*view.area)->qwidget()->installEventFilter(filter);
+
+    // The keyboard follows the layout: the file, the position, the two sizes, then the steps.
+    QWidget* const tabOrder[] = {newvbtn_000->qwidget(), newvsli_000->qwidget(), newcomb_000->qwidget(),
+                                 newcomb_001->qwidget(), newvbtn_001->qwidget(), newvbtn_002->qwidget()};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    installKeys(window);
+}

@@ -1,0 +1,11 @@
+#include "files/file_error.h"
+
+#include <cstring>
+
+std::string FileError::message() const
+{
+    const char* doing = operation == Operation::Write          ? "cannot write "
+                        : operation == Operation::CreateFolder ? "cannot create folder "
+                                                               : "cannot remove ";
+    return doing + path + ": " + std::strerror(error);
+}
