@@ -114,32 +114,58 @@ TEST_F(DesktopTest, ReadoutsUnderTheMouse)
     const std::vector<int16_t> samples = tone(22050);
     run("open " + wavFile("r.wav", samples) + "\ndrag 2000\nrelease\n");
 
-    // Whole wave, 650 x 100: column x shows sample trunc((x - 19) * 22050 / 612).
-    EXPECT_EQ(readoutAt("newvdra_001", 19, 50), "sample 0\nvalue " + std::to_string(samples[0]));
-    const long k = long((300 - 19) * 22050.0 / 612);
-    EXPECT_EQ(readoutAt("newvdra_001", 300, 50), "sample " + std::to_string(k) + "\nvalue " + std::to_string(samples[k]));
-    EXPECT_EQ(readoutAt("newvdra_001", 10, 50), ""); // left of the frame
-    EXPECT_EQ(readoutAt("newvdra_001", 300, 1), "");  // above it
-    // Segment view: sample index in the recording.
-    const long j = long((100 - 19) * 1024.0 / 612);
-    EXPECT_EQ(readoutAt("newvdra_002", 100, 50), "sample " + std::to_string(2000 + j) + "\nvalue " + std::to_string(samples[2000 + j]));
+    // The wave views' plot frames span columns 19..631 (612 columns): column x shows sample
+    // trunc((x - 19) * count / 612), in the recording (22050 samples) or the segment (1024, from 2000).
+    const struct {
+        const char* view;
+        int x, y;
+        long sample; // worked out by hand; -1: no readout
+    } waves[] = {
+        {"newvdra_001", 19, 50, 0},
+        {"newvdra_001", 300, 50, 10124},  // 281 * 22050 / 612 = 10124.26
+        {"newvdra_001", 630, 50, 22013},  // 611 * 22050 / 612 = 22013.97
+        {"newvdra_001", 631, 50, -1},     // 612 * 22050 / 612: past the last sample
+        {"newvdra_001", 10, 50, -1},      // left of the frame
+        {"newvdra_001", 300, 1, -1},      // above it
+        {"newvdra_002", 100, 50, 2135},   // 2000 + 81 * 1024 / 612 = 2000 + 135.53
+        {"newvdra_002", 19, 50, 2000},
+    };
+    for (const auto& row : waves)
+        EXPECT_EQ(readoutAt(row.view, row.x, row.y),
+                  row.sample < 0 ? "" : "sample " + std::to_string(row.sample) + "\nvalue " + std::to_string(samples[std::size_t(row.sample)]))
+            << row.view << " at " << row.x << "," << row.y;
 
-    // Power map, 388 x 330, 960 frames of 32 bins: pixel (11 + u, 321 - v).
-    const long u = 200, v = 100, frame = long(u * 960.0 / 366), bin = long(v * 32.0 / 312);
-    char expected[200];
-    std::snprintf(expected, sizeof expected, "time %ld samples (%.2f ms)\nfrequency %.1f Hz\npower %.2f of 255\nphase %.3f rad",
-                  2000 + frame, (2000 + frame) / 44.1, bin * 689.0625, resultPow[bin * 960 + frame],
-                  (resultPhs[bin * 960 + frame] - 128) * 3.14 / 128);
-    EXPECT_EQ(readoutAt("newvdra_000", 11 + u, 321 - v), expected);
-    EXPECT_EQ(readoutAt("newvdra_003", 11 + u, 321 - v), expected);
+    // The maps' plot frames, 366 x 312 pixels from (11, 321) upwards, show 960 frames of 32 bins
+    // (segment 1024, frame 64, 689.0625 Hz a bin): pixel (11 + u, 321 - v) is frame trunc(u * 960 / 366)
+    // and bin trunc(v * 32 / 312). The time is the position plus the frame.
+    const struct {
+        int u, v;
+        long frame, bin;
+        const char* where;
+    } cells[] = {
+        {200, 100, 524, 10, "time 2524 samples (57.23 ms)\nfrequency 6890.6 Hz"},
+        {0, 0, 0, 0, "time 2000 samples (45.35 ms)\nfrequency 0.0 Hz"},
+        {365, 311, 957, 31, "time 2957 samples (67.05 ms)\nfrequency 21360.9 Hz"},
+    };
+    for (const auto& cell : cells) {
+        // Power as the map holds it (0 to 255); phase in radians from the map's scale, m = phase * 128 / 3.14 + 128.
+        char values[80];
+        std::snprintf(values, sizeof values, "\npower %.2f of 255\nphase %.3f rad", resultPow[cell.bin * 960 + cell.frame],
+                      (resultPhs[cell.bin * 960 + cell.frame] - 128) * 3.14 / 128);
+        const std::string expected = cell.where + std::string(values);
+        EXPECT_EQ(readoutAt("newvdra_000", 11 + cell.u, 321 - cell.v), expected) << cell.u << "," << cell.v;
+        EXPECT_EQ(readoutAt("newvdra_003", 11 + cell.u, 321 - cell.v), expected) << cell.u << "," << cell.v;
+    }
     EXPECT_EQ(readoutAt("newvdra_000", 5, 100), "");
     EXPECT_EQ(readoutAt("newvdra_000", 200, 325), "");
+    EXPECT_EQ(readoutAt("newvdra_000", 11 + 366, 100), ""); // right of the frame
 
     // Through the window: a tooltip event over the map shows that text.
     QWidget* map = newvdra_000->qwidget();
-    QHelpEvent help(QEvent::ToolTip, QPoint(11 + u, 321 - v), map->mapToGlobal(QPoint(11 + u, 321 - v)));
+    QHelpEvent help(QEvent::ToolTip, QPoint(211, 221), map->mapToGlobal(QPoint(211, 221)));
     QApplication::sendEvent(map, &help);
-    EXPECT_EQ(QToolTip::text().toStdString(), expected);
+    EXPECT_EQ(QToolTip::text().toStdString(), readoutAt("newvdra_000", 211, 221));
+    EXPECT_EQ(QToolTip::text().toStdString().substr(0, 25), "time 2524 samples (57.23 ");
 }
 
 } // namespace

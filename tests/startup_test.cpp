@@ -124,6 +124,43 @@ TEST_F(MainWindowTest, LookupByAnUnknownNameOrClassFindsNothing)
     EXPECT_EQ(WSGFcast<WSCvdrawingArea>(static_cast<WSCbase*>(newvdra_000)), newvdra_000);
 }
 
+TEST_F(MainWindowTest, EverySubscriberOfTheProcedureHooksIsHeard)
+{
+    std::string heard;
+    const auto observer = [&heard](const char* name) {
+        return [&heard, name](WSCbase*, int trigger) { heard += std::string(name) + std::to_string(trigger) + " "; };
+    };
+    WSGFsetProcedureObserver("first", observer("a"));
+    WSGFsetProcedureObserver("second", observer("b"));
+    WSGFsetProcedureObserver("third", observer("c"));
+    newvbtn_001->execProcedure(WSEV_ACTIVATE);
+    EXPECT_EQ(heard, "a2 b2 c2 ");
+
+    // Setting a subscriber's hook again replaces only that one; an empty one removes it.
+    heard.clear();
+    WSGFsetProcedureObserver("first", observer("A"));
+    WSGFsetProcedureObserver("second", nullptr);
+    newvbtn_001->execProcedure(WSEV_ACTIVATE);
+    EXPECT_EQ(heard, "c2 A2 ");
+
+    // Any guard that says no skips the procedures, and the observers too.
+    heard.clear();
+    bool secondSays = true;
+    WSGFsetProcedureGuard("first", [](WSCbase*, int) { return true; });
+    WSGFsetProcedureGuard("second", [&secondSays](WSCbase*, int) { return secondSays; });
+    secondSays = false;
+    newvbtn_001->execProcedure(WSEV_ACTIVATE);
+    EXPECT_EQ(heard, "");
+    secondSays = true;
+    newvbtn_001->execProcedure(WSEV_ACTIVATE);
+    EXPECT_EQ(heard, "c2 A2 ");
+
+    for (const char* subscriber : {"first", "second", "third"}) {
+        WSGFsetProcedureObserver(subscriber, nullptr);
+        WSGFsetProcedureGuard(subscriber, nullptr);
+    }
+}
+
 TEST_F(MainWindowTest, ViewsStartWithTheirEmptyScales)
 {
     // Wave views: white, black axis and zero line. Maps: black, light-grey axes, no ticks yet.
