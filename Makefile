@@ -15,8 +15,11 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default
 
-run: build
-	./build/default/qelm samples/speech.wav
+# Only the program: the tests and benchmarks are built by the targets that run them.
+run: deps
+	cmake --preset default
+	cmake --build --preset default --target qelm
+	bash scripts/run.sh ./build/default/qelm samples/speech.wav
 
 test: build
 	ctest --preset default
@@ -40,7 +43,7 @@ fuzz-coverage: deps
 	bash fuzz/coverage.sh
 
 soak: build
-	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) QELM_RANDOM_SEED=$$(date +%s) \
+	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) QELM_RANDOM_SEED=$$(date +%s) QELM_RANDOM_PROGRESS=1 \
 	  ./build/default/tests/qelm_gui_tests --gtest_filter='RandomUse*'
 
 install: build

@@ -2,14 +2,21 @@
 # Builds the libFuzzer targets (build/fuzz, clang with AddressSanitizer and UBSan) and runs them:
 #   run_fuzz.sh SECONDS            the three targets one after another, sharing SECONDS
 #   run_fuzz.sh SECONDS TARGET     one target (wave_reader, load or script) for SECONDS
-# Each target first replays its regression inputs (fuzz/regressions/TARGET), then fuzzes from its
-# seeds (fuzz/seeds/TARGET) and the corpus it has grown before. Crashes go to fuzz/crashes/; each
-# one found is fixed and kept in fuzz/regressions/.
+# Each target first replays its regression inputs (fuzz/regressions/TARGET, made when a first crash
+# is found and fixed; none yet), then fuzzes from its seeds (fuzz/seeds/TARGET) and the corpus it has
+# grown before. Crashes go to fuzz/crashes/.
 set -euo pipefail
 seconds="${1:-600}"
 only="${2:-}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+targets=(wave_reader load script)
+if [ -n "$only" ]; then
+  case " ${targets[*]} " in
+    *" $only "*) targets=("$only") ;;
+    *) echo "fuzz: no target '$only'; the targets are: ${targets[*]}" >&2; exit 2 ;;
+  esac
+fi
 cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz
 out="$root/build/fuzz"
@@ -17,8 +24,6 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$root/fuzz/crashes"
 
-targets=(wave_reader load script)
-[ -n "$only" ] && targets=("$only")
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
 failed=0

@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 fmt=(-r 44100 -c 1 -b 16 -e signed-integer)
+# sox dithers when it lowers the bit depth, from a random seed unless -R (repeatable) fixes it: with
+# it, every run makes the same bytes. espeak-ng has no random source.
+sox() { command sox -R "$@"; }
 
 # A rising chirp, 200 Hz to 12 kHz.
 sox -n "${fmt[@]}" chirp.wav synth 0.5 sine 200:12000 vol 0.8

@@ -68,7 +68,14 @@ snapshot %s
 check "snapshot over the file-size limit" $? 1
 grep -q "^qelm: $work/cr-script:2: cannot write $work/fz/[a-z]*\.png: File too large\$" "$work/stderr" ||
   { echo "FAIL: cut snapshot message: $(cat "$work/stderr")"; failures=$((failures + 1)); }
-[ -z "$(ls -A "$work/fz")" ] || { echo "FAIL: cut snapshot left $(ls -A "$work/fz")"; failures=$((failures + 1)); }
+[ ! -e "$work/fz" ] || { echo "FAIL: cut snapshot left $work/fz: $(ls -A "$work/fz")"; failures=$((failures + 1)); }
+printf 'save /dev/full\n' | "$qelm" --batch - > /dev/null 2> "$work/stderr"
+check "save with no recording" $? 2
+[ "$(cat "$work/stderr")" = "qelm: -:1: no recording is held" ] || { echo "FAIL: save before a recording: $(cat "$work/stderr")"; failures=$((failures + 1)); }
+printf 'open %s\nsave /dev/full\n' "$work/n1000.wav" | "$qelm" --batch - > /dev/null 2> "$work/stderr"
+check "save over a device" $? 1
+[ "$(cat "$work/stderr")" = "qelm: -:2: cannot write /dev/full: Not a regular file" ] && [ -c /dev/full ] ||
+  { echo "FAIL: save over /dev/full: $(cat "$work/stderr")"; failures=$((failures + 1)); }
 "$qelm" --batch "$work/cr-script" > /dev/null 2>&1
 check "the same script without the limit" $? 0
 [ -s "$work/fz/window.png" ] || { echo "FAIL: snapshot after a CR-ended line"; failures=$((failures + 1)); }

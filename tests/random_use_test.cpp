@@ -1,8 +1,11 @@
 // Long random sequences of user actions on the real window, checked after every action against
 // the program's invariants and against a small model of what the user must see.
-// QELM_RANDOM_ACTIONS sets the number of actions per seed (make soak); QELM_RANDOM_SEED runs one seed.
+// QELM_RANDOM_ACTIONS sets the number of actions per seed (make soak); QELM_RANDOM_SEED runs one seed;
+// QELM_RANDOM_PROGRESS prints how far a long run is, every ten seconds.
 #include "window_fixture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -177,7 +180,19 @@ protected:
     void runSeed(unsigned seed, long actions)
     {
         std::mt19937 rng(seed);
+        const bool progress = std::getenv("QELM_RANDOM_PROGRESS") != nullptr;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point started = Clock::now();
+        Clock::time_point nextReport = started + std::chrono::seconds(10);
         for (long i = 0; i < actions; ++i) {
+            if (progress && Clock::now() >= nextReport) {
+                const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+                const double rate = double(i) / seconds;
+                const long left = long(double(actions - i) / rate);
+                std::fprintf(stderr, "soak: %ld of %ld actions, %.0f a second, about %ld min %02ld s left\n", i, actions, rate,
+                             left / 60, left % 60);
+                nextReport += std::chrono::seconds(10);
+            }
             const auto [line, expected] = act(rng);
             const BatchResult result = batch(line + "\n");
             const std::string where = "seed " + std::to_string(seed) + ", action " + std::to_string(i) + " (" + line + ")";

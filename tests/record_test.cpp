@@ -108,10 +108,19 @@ TEST_F(RecordTest, WithoutAnInputTheMessageSaysSoAndNothingChanges)
     EXPECT_EQ(batch("record\n").err, "qelm: test:1: no audio input is available\n");
 }
 
-TEST_F(RecordTest, ARecordingLoadsAsAFileOfItsSamples)
+// With the private sound server (ctest starts it for the record_gui entry).
+class RecordWithServerTest : public RecordTest {
+protected:
+    void SetUp() override
+    {
+        if (!hasServer())
+            GTEST_SKIP() << "needs the private sound server (ctest starts it for the record_gui test)";
+        RecordTest::SetUp();
+    }
+};
+
+TEST_F(RecordWithServerTest, ARecordingLoadsAsAFileOfItsSamples)
 {
-    if (!hasServer())
-        GTEST_SKIP() << "needs the private sound server (ctest starts it for record_gui)";
     startWriting();
     collectDialogs(true);
     recordWithKeys();
@@ -148,10 +157,8 @@ TEST_F(RecordTest, ARecordingLoadsAsAFileOfItsSamples)
     EXPECT_EQ(recorded.slider, opened.slider);
 }
 
-TEST_F(RecordTest, EscapeCancelsARecordingAndNothingChanges)
+TEST_F(RecordWithServerTest, EscapeCancelsARecordingAndNothingChanges)
 {
-    if (!hasServer())
-        GTEST_SKIP() << "needs the private sound server (ctest starts it for record_gui)";
     run("open " + wavFile("before.wav", std::vector<int16_t>(5000, 300)) + "\n");
     const std::vector<uint8_t> whole = pixels(mdev);
     startWriting();
@@ -167,10 +174,8 @@ TEST_F(RecordTest, EscapeCancelsARecordingAndNothingChanges)
     EXPECT_EQ(pixels(mdev), whole);
 }
 
-TEST_F(RecordTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
+TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
 {
-    if (!hasServer())
-        GTEST_SKIP() << "needs the private sound server (ctest starts it for record_gui)";
     startWriting();
     collectDialogs(false);
     recordWithKeys();

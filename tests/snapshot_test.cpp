@@ -7,6 +7,10 @@
 #include <cstring>
 #include <map>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +100,28 @@ TEST_F(SnapshotTest, ACutPictureIsAFailureNamingThatPicture)
         }
         EXPECT_EQ(result.status, 1) << limit;
         EXPECT_EQ(result.err, "qelm: test:1: cannot write " + (dir_ / "cut").string() + "/" + first + ": File too large\n") << limit;
-        EXPECT_TRUE(folderContents(dir_ / "cut").empty()) << limit;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "cut")) << limit; // the snapshot made it, and took it back
+    }
+}
+
+TEST_F(SnapshotTest, AFailedSnapshotRemovesOnlyTheFoldersItMade)
+{
+    run("open " + wavFile("n1000.wav", ramp(1000)) + "\n");
+    const std::filesystem::path kept = dir_ / "kept", empty = kept / "empty";
+    std::filesystem::create_directories(empty);
+    std::ofstream(kept / "note.txt") << "mine\n";
+    for (const std::filesystem::path& folder : {kept / "new" / "newer", empty, empty / "new"}) {
+        BatchResult result;
+        {
+            const FileSizeLimit sizeLimit(1);
+            result = batch("snapshot " + folder.string() + "\n");
+        }
+        EXPECT_EQ(result.status, 1) << folder;
+        EXPECT_FALSE(std::filesystem::exists(kept / "new")) << folder;
+        EXPECT_FALSE(std::filesystem::exists(empty / "new")) << folder;
+        // What was there before stays, even an empty folder.
+        EXPECT_TRUE(std::filesystem::is_directory(empty)) << folder;
+        EXPECT_EQ(folderContents(kept).at("note.txt"), "mine\n") << folder;
     }
 }
 
@@ -110,6 +135,103 @@ TEST_F(SnapshotTest, LinksAtTheFileNamesAreReplacedNotWrittenThrough)
     EXPECT_EQ(folderContents(dir_).at("precious.txt"), "keep me\n");
     EXPECT_FALSE(std::filesystem::is_symlink(out / "state.txt"));
     EXPECT_EQ(folderContents(out).at("state.txt").rfind("newvlab_000=name\n", 0), 0u);
+}
+
+// A save or a snapshot replaces regular files and links only: a device, FIFO, socket or folder at
+// one of its names is refused, with the path and why, and nothing is touched.
+class NotARegularFileTest : public WindowTest {
+protected:
+    enum class Node { Fifo, Socket, Device, Folder };
+
+    // Makes the node at path; false when this user cannot make it.
+    static bool make(Node node, const std::filesystem::path& path)
+    {
+        switch (node) {
+        case Node::Fifo:
+            return ::mkfifo(path.c_str(), 0644) == 0;
+        case Node::Socket: {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);
+            return bound;
+        }
+        case Node::Device: // the same numbers as /dev/full
+            return ::mknod(path.c_str(), S_IFCHR | 0644, ::makedev(1, 7)) == 0;
+        case Node::Folder:
+            return std::filesystem::create_directory(path);
+        }
+        return false;
+    }
+
+    static std::string identity(const std::filesystem::path& path)
+    {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return "gone";
+        return std::to_string(st.st_mode) + "/" + std::to_string(st.st_ino) + "/" + std::to_string(st.st_rdev);
+    }
+
+    void checkEveryName(Node node)
+    {
+        run("open " + wavFile("n3000.wav", ramp(3000)) + "\n");
+        const std::string why = node == Node::Folder ? "Is a directory" : "Not a regular file";
+        // The recording saved over the node.
+        const std::filesystem::path saved = dir_ / "node.wav";
+        ASSERT_TRUE(make(node, saved));
+        const std::string before = identity(saved);
+        BatchResult result = batch("save " + saved.string() + "\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "qelm: test:1: cannot write " + saved.string() + ": " + why + "\n");
+        EXPECT_EQ(identity(saved), before);
+        // The snapshot with the node at each of its names; the other files are not written either.
+        for (const char* name : kSnapshotNames) {
+            const std::filesystem::path folder = dir_ / (std::string("snap-") + name);
+            std::filesystem::create_directories(folder);
+            ASSERT_TRUE(make(node, folder / name)) << name;
+            const std::string was = identity(folder / name);
+            result = batch("snapshot " + folder.string() + "\n");
+            EXPECT_EQ(result.status, 1) << name;
+            EXPECT_EQ(result.err, "qelm: test:1: cannot write " + (folder / name).string() + ": " + why + "\n");
+            EXPECT_EQ(identity(folder / name), was) << name;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << name;
+        }
+    }
+
+    static constexpr const char* kSnapshotNames[] = {"whole.png", "segment.png", "power.png", "phase.png",
+                                                      "window.png", "state.txt", "power.csv", "phase.csv"};
+};
+
+TEST_F(NotARegularFileTest, FifoSocketAndFolderAreRefused)
+{
+    for (const Node node : {Node::Fifo, Node::Socket, Node::Folder}) {
+        SCOPED_TRACE(int(node));
+        checkEveryName(node);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+}
+
+TEST_F(NotARegularFileTest, ADeviceNodeIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    checkEveryName(Node::Device);
+}
+
+TEST_F(NotARegularFileTest, AnObsoleteNameThatIsNotARegularFileIsLeftAlone)
+{
+    // Without a segment the snapshot removes earlier map files; a FIFO by that name is not removed.
+    run("open " + wavFile("n100.wav", ramp(100)) + "\n");
+    const std::filesystem::path folder = dir_ / "snap";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(make(Node::Fifo, folder / "phase.csv"));
+    const BatchResult result = batch("snapshot " + folder.string() + "\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qelm: test:1: cannot remove " + (folder / "phase.csv").string() + ": Not a regular file\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(SnapshotTest, AFolderDescribesOneMoment)

@@ -93,8 +93,10 @@ std::optional<FileError> saveRecording(const std::string& path)
     if (name.empty())
         return FileError{FileError::Operation::Write, path, EISDIR};
     // The file is written under its own folder; the error names the path as the user gave it.
-    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, waveFileBytes(siii, maxsize)}}, {}))
-        return FileError{problem->operation, path, problem->error};
+    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, waveFileBytes(siii, maxsize)}}, {})) {
+        problem->path = path;
+        return problem;
+    }
     if (holdsUnsavedRecording())
         unsavedRecording = nullptr;
     return std::nullopt;

@@ -91,10 +91,10 @@ bool holdsSnapshot(const std::string& folder)
     return false;
 }
 
-std::optional<FileError> writeSnapshot(const std::string& folder)
+namespace {
+
+std::optional<FileError> writeSnapshotInto(const std::string& folder)
 {
-    if (std::optional<FileError> problem = makeFolders(folder))
-        return problem;
     // Every file's bytes are made at once, each on a thread of its own: the encoders only read the
     // pictures and maps, which nothing changes until this function returns. Only this thread may
     // paint the window, so the other jobs are started first and run while it is grabbed; the
@@ -144,4 +144,18 @@ std::optional<FileError> writeSnapshot(const std::string& folder)
     if (problem)
         return problem;
     return replaceFilesInFolder(folder, files, obsolete);
+}
+
+} // namespace
+
+std::optional<FileError> writeSnapshot(const std::string& folder)
+{
+    // A snapshot that fails leaves no folder it made.
+    std::vector<std::string> made;
+    if (std::optional<FileError> problem = makeFolders(folder, made))
+        return problem;
+    std::optional<FileError> problem = writeSnapshotInto(folder);
+    if (problem)
+        removeMadeFolders(made);
+    return problem;
 }

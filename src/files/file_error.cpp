@@ -7,5 +7,5 @@ std::string FileError::message() const
     const char* doing = operation == Operation::Write          ? "cannot write "
                         : operation == Operation::CreateFolder ? "cannot create folder "
                                                                : "cannot remove ";
-    return doing + path + ": " + std::strerror(error);
+    return doing + path + ": " + (why ? why : std::strerror(error));
 }

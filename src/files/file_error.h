@@ -9,7 +9,8 @@ struct FileError {
 
     Operation operation;
     std::string path;
-    int error; // an errno value
+    int error;                  // an errno value
+    const char* why = nullptr;  // the reason when no errno value says it
 
     std::string message() const;
 };

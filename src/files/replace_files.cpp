@@ -44,14 +44,21 @@ std::string pathInFolder(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
-std::optional<FileError> makeFolders(const std::string& folder)
+std::optional<FileError> makeFolders(const std::string& folder, std::vector<std::string>& made)
 {
-    const auto fail = [&](int error) { return FileError{FileError::Operation::CreateFolder, folder, error}; };
+    const std::size_t madeBefore = made.size();
+    const auto fail = [&](int error) {
+        removeMadeFolders({made.begin() + long(madeBefore), made.end()});
+        made.resize(madeBefore);
+        return FileError{FileError::Operation::CreateFolder, folder, error};
+    };
     if (folder.empty())
         return fail(ENOENT);
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string prefix = folder.substr(0, end);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(prefix.c_str(), 0777) == 0)
+            made.push_back(prefix);
+        else if (errno != EEXIST)
             return fail(errno);
         if (end == std::string::npos)
             break;
@@ -64,9 +71,33 @@ std::optional<FileError> makeFolders(const std::string& folder)
     return std::nullopt;
 }
 
+void removeMadeFolders(const std::vector<std::string>& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        ::rmdir(folder->c_str());
+}
+
 std::optional<FileError> replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
                                  const std::vector<std::string>& obsolete)
 {
+    // A rename over a device, a FIFO or a socket would replace the node itself: refuse before
+    // anything is written.
+    const auto replaceable = [&](const std::string& name, FileError::Operation operation) -> std::optional<FileError> {
+        const std::string path = pathInFolder(folder, name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+            return std::nullopt;
+        if (S_ISDIR(st.st_mode))
+            return FileError{operation, path, EISDIR};
+        return FileError{operation, path, 0, "Not a regular file"};
+    };
+    for (const OutputFile& file : files)
+        if (std::optional<FileError> problem = replaceable(file.name, FileError::Operation::Write))
+            return problem;
+    for (const std::string& name : obsolete)
+        if (std::optional<FileError> problem = replaceable(name, FileError::Operation::Remove))
+            return problem;
+
     struct Temporary {
         std::string path;
         int fd;

@@ -15,11 +15,17 @@ struct OutputFile {
     std::string bytes;
 };
 
-// Makes the folder and any missing parents; the error names the folder.
-std::optional<FileError> makeFolders(const std::string& folder);
+// Makes the folder and any missing parents, adding each one it made to made (outermost first); the
+// error names the folder. On failure it removes what it made.
+std::optional<FileError> makeFolders(const std::string& folder, std::vector<std::string>& made);
+
+// Removes folders that makeFolders made, innermost first, each only while it is empty.
+void removeMadeFolders(const std::vector<std::string>& made);
 
 // Writes files into an existing folder; then removes the names in obsolete, so the folder holds one
-// consistent set. The error names the file that could not be written (or removed).
+// consistent set. Only regular files and symbolic links (the link itself) are replaced or removed:
+// when any of the names is something else (a device, a FIFO, a socket, a folder), nothing is
+// touched. The error names the file that could not be written (or removed).
 std::optional<FileError> replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
                                  const std::vector<std::string>& obsolete);
 
