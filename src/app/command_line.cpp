@@ -10,8 +10,8 @@ const char* const kUsage =
     "\n"
     "  FILE            open this recording at start\n"
     "  --batch SCRIPT  perform the script's actions without a display ('-': standard input)\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n";
+    "  -h, --help      show this help\n"
+    "  -v, --version   show the version\n";
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
