@@ -45,6 +45,14 @@ void reportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const Q
     std::_Exit(1);
 }
 
+// Sound still playing or recording is ended while the application exists: its units cannot be
+// taken down after it (a quit while sound plays would crash on the way out).
+void endSound()
+{
+    cancelRecording();
+    stopPlaying();
+}
+
 int runBatch(const std::string& script, int& argc, char** argv)
 {
     int fd = 0;
@@ -64,6 +72,7 @@ int runBatch(const std::string& script, int& argc, char** argv)
     installRecording(false);
     FdScriptInput input(fd);
     const int status = runBatchScript(script, input, std::cout, std::cerr);
+    endSound();
     WSGFendApplication();
     if (fd != 0)
         ::close(fd);
@@ -105,6 +114,7 @@ int main(int argc, char** argv)
     if (!line.file.empty())
         openAsIfChosen(line.file);
     const int status = WSGFmainLoop();
+    endSound();
     WSGFendApplication();
     return status;
 }

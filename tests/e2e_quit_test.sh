@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Quitting while sound is active, on a real X server (Xvfb) with the private sound server of
+# sound/pulse_daemon.sh: Shift+Space, Space or Ctrl+R, then Ctrl+Q at once, five times each; qelm
+# must end with status 0 every time. Run under xvfb-run.
+#   e2e_quit_test.sh QELM SAMPLE PULSE_DIR
+set -u
+qelm="$1"
+sample="$2"
+pulse="$3"
+export PULSE_SERVER="unix:$pulse/pulse.sock"
+work=$(mktemp -d)
+trap 'kill ${pid:-} ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
+# Whatever the server plays is read away, so that playback runs at its pace.
+cat "$pulse/sink.fifo" > /dev/null &
+reader=$!
+failures=0 checks=0
+for key in shift+space space ctrl+r; do
+  for try in 1 2 3 4 5; do
+    checks=$((checks + 1))
+    QT_QPA_PLATFORM=xcb "$qelm" "$sample" > "$work/out" 2>&1 &
+    pid=$!
+    window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+    xdotool windowfocus --sync "$window"
+    xdotool key --window "$window" "$key"
+    sleep 0.2
+    # The window is gone before the key is let go, which xdotool reports: not ours to show.
+    xdotool key --window "$window" ctrl+q 2> /dev/null
+    timeout 20 tail --pid="$pid" -f /dev/null || kill -9 "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || { echo "FAIL: $key then Ctrl+Q, try $try: exit status $status"; failures=$((failures + 1)); }
+  done
+done
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
