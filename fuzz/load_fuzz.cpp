@@ -6,6 +6,8 @@
 // Input: byte 0 = number of actions (mod 9), then 3 bytes per action (kind, 16-bit argument),
 // then the file.
 #include "fresh_window.h"
+#include "state/analysis_state.h"
+#include "window/newwin000.h"
 
 #include <cstdint>
 #include <cstdlib>
