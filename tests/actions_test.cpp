@@ -2,6 +2,7 @@
 // gestures fire them, checked through labels, slider properties, state, messages and pixels.
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QWidget>
 
@@ -201,7 +202,7 @@ TEST_F(ActionsTest, SelectorsSetSizesAndResetTheSlider)
 
     run("frame 32\n");
     EXPECT_EQ(selsize, 1024); // a new frame length sets the segment back to 1024 ...
-    EXPECT_EQ(text(WSCcomboBox::kClassName, "newcomb_000"), "4096"); // ... whatever the selector shows
+    EXPECT_EQ(text(WSCcomboBox::kClassName, "newcomb_000"), "1024"); // ... and the selector shows it
     run("segment 4096\n");
     EXPECT_EQ(selsize, 4096);
     EXPECT_EQ(selFreqSize, 32);
@@ -288,6 +289,21 @@ TEST_F(ActionsTest, ForwThenBackReturnsToTheSameSegment)
     EXPECT_NE(observe(), at10);
     run("back\n");
     EXPECT_EQ(observe(), at10);
+}
+
+TEST_F(ActionsTest, AfterAFrameChoiceTheSegmentSelectorShowsTheLengthInEffect)
+{
+    run("open " + wavFile("a.wav", tone(22050)) + "\n");
+    auto* segmentSelector = static_cast<QComboBox*>(newcomb_000->qwidget());
+    for (const char* segment : {"512", "1024", "2048", "4096"}) {
+        for (const char* frame : {"32", "64", "128"}) {
+            run(std::string("segment ") + segment + "\nframe " + frame + "\n");
+            EXPECT_EQ(selsize, 1024) << segment << "/" << frame;
+            EXPECT_EQ(text(WSCcomboBox::kClassName, "newcomb_000"), "1024") << segment << "/" << frame;
+            EXPECT_EQ(segmentSelector->currentText().toStdString(), "1024") << segment << "/" << frame;
+            EXPECT_EQ(text(WSCcomboBox::kClassName, "newcomb_001"), frame);
+        }
+    }
 }
 
 TEST_F(ActionsTest, NothingBeforeALoadChangesAnything)

@@ -104,6 +104,7 @@ protected:
             if (model_.loaded) {
                 model_.selFreqSize = std::stol(item);
                 model_.selsize = 1024;
+                model_.segmentLabel = "1024"; // the selector shows the length in effect
                 model_.resetSlider();
             }
             return {"frame " + item, ""};
