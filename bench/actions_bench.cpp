@@ -172,7 +172,7 @@ void BM_CursorUpdate(benchmark::State& state)
     prepare(state);
     long column = 19;
     for (auto _ : state) {
-        newvdra_002->setScreenMarks({-1, -1, column, {}});
+        newvdra_002->setScreenMarks({-1, -1, column, {}, {}});
         newvdra_002->qwidget()->repaint();
         column = column == 630 ? 19 : column + 1;
     }

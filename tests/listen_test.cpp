@@ -87,7 +87,7 @@ TEST_F(ListenTest, TheSegmentsBandFollowsTheSliderOnTheScreenOnly)
     EXPECT_TRUE(markedColumns(newvdra_002, mdev2).empty());    // no cursor without playback
 
     // No segment, no band: a recording shorter than the new segment size.
-    run("open " + wavFile("short.wav", std::vector<int16_t>(3000, 100)) + "\nsegment 4096\n");
+    run("open " + wavFile("short.wav", std::vector<int16_t>(3000, 3000)) + "\nsegment 4096\n");
     EXPECT_TRUE(markedColumns(newvdra_001, mdev).empty());
 }
 
@@ -95,7 +95,7 @@ TEST_F(ListenTest, TheCursorIsDrawnOverTheScreenPictureOnly)
 {
     run("open " + loadTone() + "\n");
     const std::vector<uint8_t> segmentBefore = pixels(mdev2);
-    newvdra_002->setScreenMarks({-1, -1, 200, {}});
+    newvdra_002->setScreenMarks({-1, -1, 200, {}, {}});
     const QImage screen = onScreen(newvdra_002);
     EXPECT_EQ(markedColumns(newvdra_002, mdev2), std::vector<int>{200});
     EXPECT_EQ(QColor(screen.pixel(200, 50)), QColor(220, 30, 30));

@@ -5,6 +5,7 @@
 #include "commands/open.h"
 #include "commands/record.h"
 #include "desktop/desktop.h"
+#include "desktop/help.h"
 #include "toolkit/ws.h"
 #include "window/app_setup.h"
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.mode) {
     case CommandLine::Mode::Help:
-        std::cout << kUsage;
+        std::cout << kUsage << "\nIn the window:\n" << keysSheetText() << "\nThe manual: man qelm\n";
         return 0;
     case CommandLine::Mode::Version:
         std::cout << "qelm " QELM_VERSION "\n";

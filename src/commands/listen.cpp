@@ -2,6 +2,7 @@
 
 #include "audio/sound_input.h"
 #include "audio/sound_output.h"
+#include "commands/levels.h"
 #include "draw/cmnDraw.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
@@ -75,6 +76,8 @@ void refreshScreenMarks()
         whole.bandFrom = columnOf(newvdra_001, p, maxsize);
         whole.bandTo = columnOf(newvdra_001, p + selsize, maxsize);
     }
+    if (!sound::recording())
+        whole.note = wholeViewNote();
     if (sound::playing() && played.view && played.count > 0) {
         WSCvdrawingArea::ScreenMarks& marks = played.view == newvdra_001 ? whole : segment;
         marks.cursor = columnOf(played.view, sound::sampleHeard(), played.count);

@@ -12,8 +12,8 @@ PlayResult startPlaying(PlayWhat what);
 void stopPlaying();
 bool isPlaying();
 
-// Brings the screen marks up to date: the band, the play cursor, and while recording the samples
-// arriving over the whole-wave view.
+// Brings the screen marks up to date: the band, the play cursor, the whole-wave view's note, and
+// while recording the samples arriving over the whole-wave view.
 void refreshScreenMarks();
 
 // Keeps the band and the cursor up to date and stops playback when a file is loaded or a

@@ -2,13 +2,17 @@
 
 #include "commands/open.h"
 #include "commands/record.h"
-#include "desktop/keys.h"
+#include "desktop/command_table.h"
+#include "desktop/help.h"
 #include "desktop/readout.h"
+#include "desktop/save_and_copy.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 #include "window/views.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QDropEvent>
 #include <QFile>
 #include <QHelpEvent>
@@ -51,13 +55,22 @@ protected:
             return false;
         case QEvent::ToolTip: {
             auto* help = static_cast<QHelpEvent*>(event);
-            const std::string text = readoutAt(watched->objectName().toUtf8().constData(), help->pos().x(), help->pos().y());
+            const std::string name = watched->objectName().toStdString();
+            std::string text = readoutAt(name.c_str(), help->pos().x(), help->pos().y());
+            // Where there is nothing to read off, the view says what it shows.
+            if (const View* view = viewNamed(name.c_str()); text.empty() && view)
+                text = std::string(view->description) + "; hold the mouse still over it to read it off";
             if (text.empty())
                 QToolTip::hideText();
             else
                 QToolTip::showText(help->globalPos(), QString::fromStdString(text), static_cast<QWidget*>(watched));
             return true;
         }
+        case QEvent::ContextMenu:
+            if (watched != newwin000->qwidget())
+                return false;
+            makeContextMenu(viewUnderMouse())->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
         default:
             return false;
         }
@@ -105,4 +118,5 @@ void installDesktopIntegration()
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     installKeys(window);
+    installTooltips();
 }

@@ -57,10 +57,10 @@ void saveRecordingFromWindow()
         showMessageBesideWindow(problem->message());
 }
 
-void copyPicture()
+void copyPicture(const View* view)
 {
-    const View* view = viewUnderMouse();
     if (!view) {
+        const WSCvdrawingArea::NotesHidden notesHidden;
         QApplication::clipboard()->setImage(newwin000->qwidget()->grab().toImage());
         return;
     }
@@ -70,9 +70,8 @@ void copyPicture()
             QImage(device->pixels(), device->width(), device->height(), device->width() * 3, QImage::Format_RGB888).copy());
 }
 
-void copyMapValues()
+void copyMapValues(const View* view)
 {
-    const View* view = viewUnderMouse();
     const double* map = view && view->map ? *view->map : nullptr;
     if (seliii && map)
         QApplication::clipboard()->setText(QString::fromStdString(mapValuesText(map, '\t', true)));

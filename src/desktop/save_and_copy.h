@@ -9,8 +9,9 @@ struct View;
 
 void saveSnapshotFromWindow();
 void saveRecordingFromWindow();
-void copyPicture();
-void copyMapValues();
+// Copy what is under the pointed view (the view under the mouse when asked; null for none).
+void copyPicture(const View* pointed);
+void copyMapValues(const View* pointed);
 
 // The view under the mouse pointer, or null.
 const View* viewUnderMouse();

@@ -441,11 +441,24 @@ protected:
             painter.setPen(QColor(200, 40, 40));
             painter.drawPolyline(line);
         }
+        if (!marks.note.empty() && notesHidden == 0) {
+            // A line of text on a pale box in the middle of the area.
+            const QString note = toQString(marks.note);
+            const QRect box = painter.fontMetrics().boundingRect(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, note)
+                                  .adjusted(-6, -4, 6, 4);
+            painter.fillRect(box, QColor(255, 250, 220, 235));
+            painter.setPen(QColor(120, 100, 40));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::black);
+            painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, note);
+        }
     }
 
 private:
     WSCvdrawingArea* area_;
 };
+
+int WSCvdrawingArea::notesHidden = 0;
 
 WSCvdrawingArea::WSCvdrawingArea(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
 {

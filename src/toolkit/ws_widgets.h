@@ -4,6 +4,7 @@
 #include "toolkit/ws_base.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -122,12 +123,24 @@ public:
         long bandFrom = -1, bandTo = -1;         // no band while bandFrom < 0
         long cursor = -1;                        // no cursor while < 0
         std::vector<std::pair<int, int>> trace;  // a polyline (x, y) over the picture
+        std::string note;                        // a line of text in the middle; none while empty
         bool operator==(const ScreenMarks&) const = default;
     };
     void setScreenMarks(const ScreenMarks& marks);
     const ScreenMarks& screenMarks() const { return marks_; }
 
+    // While one lives, notes are left out of what is painted: pictures of the window taken for
+    // files and the clipboard show no note, which is for the person at the screen.
+    class NotesHidden {
+    public:
+        NotesHidden() { ++notesHidden; }
+        ~NotesHidden() { --notesHidden; }
+        NotesHidden(const NotesHidden&) = delete;
+        NotesHidden& operator=(const NotesHidden&) = delete;
+    };
+
 private:
+    static int notesHidden;
     class Surface;
     friend class Surface;
     std::unique_ptr<WSDwindowDev> windowDev_;

@@ -15,6 +15,7 @@ struct ProcedureBinding {
 struct View {
     const char* instanceName;
     ViewShows shows;
+    const char* description;  // what it shows, for tooltips and screen readers
     WSCvdrawingArea** area;   // the built widget; null before the window is built
     WSDmwindowDev** device;   // its picture, as its snapshot file holds it; null until made
     const char* snapshotFile;

@@ -1,0 +1,51 @@
+#include "commands/levels.h"
+
+#include "state/analysis_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr double kFullScale = 32768.0;
+constexpr double kQuietBelowDbfs = -40.0;
+
+} // namespace
+
+double levelDbfs(double magnitude)
+{
+    return magnitude > 0 ? 20.0 * std::log10(magnitude / kFullScale) : -std::numeric_limits<double>::infinity();
+}
+
+std::string dbText(double db)
+{
+    if (std::isinf(db))
+        return db < 0 ? "-inf" : "inf";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", db);
+    return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+RecordingLevels recordingLevels()
+{
+    long peak = 0;
+    double energy = 0;
+    for (long i = 0; i < maxsize; ++i) {
+        peak = std::max(peak, std::labs(long(siii[i])));
+        energy += double(siii[i]) * double(siii[i]);
+    }
+    return {levelDbfs(double(peak)), levelDbfs(maxsize > 0 ? std::sqrt(energy / double(maxsize)) : 0.0)};
+}
+
+std::string wholeViewNote()
+{
+    if (!siii)
+        return "Open a file (Ctrl+O), drop one here, or record (Ctrl+R)";
+    const double peak = recordingLevels().peakDbfs;
+    if (peak < kQuietBelowDbfs)
+        return "very quiet: peak " + dbText(peak) + " dBFS; the views are scaled to the peak";
+    return {};
+}

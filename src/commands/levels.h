@@ -1,0 +1,24 @@
+// Levels in decibels relative to full scale (a 16-bit sample's 32768), for the readouts, the
+// file-name label's tooltip and the note on a very quiet recording. The pictures keep their own
+// scaling, to the recording's peak.
+#pragma once
+
+#include <string>
+
+// 20 log10(magnitude / 32768); minus infinity at 0.
+double levelDbfs(double magnitude);
+
+// A level as the window writes it: "-3.01", "0.00" (never "-0.00"), "-inf".
+std::string dbText(double db);
+
+struct RecordingLevels {
+    double peakDbfs;
+    double rmsDbfs;
+};
+
+// Of the recording held; both minus infinity without one.
+RecordingLevels recordingLevels();
+
+// The note the whole-wave view shows on the screen: how to start while nothing is held, a warning
+// while the recording held is very quiet (peak below -40 dBFS), else nothing.
+std::string wholeViewNote();

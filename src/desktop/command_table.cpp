@@ -1,0 +1,98 @@
+#include "desktop/command_table.h"
+
+#include "commands/listen.h"
+#include "commands/record.h"
+#include "desktop/help.h"
+#include "desktop/save_and_copy.h"
+#include "procs/dialogs.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QSlider>
+#include <QWidget>
+
+namespace {
+
+void press(WSCbase* button) { button->execProcedure(WSEV_ACTIVATE); }
+
+void quitFromKey(const View*)
+{
+    if (mayDropRecording())
+        QApplication::quit();
+}
+
+void recordFromKey(const View*)
+{
+    if (isRecording())
+        return;
+    if (startRecording() == RecordResult::NoInput)
+        showMessageBesideWindow("No audio input is available");
+}
+
+// Space and Shift+Space play, or stop what plays.
+void playOrStop(PlayWhat what)
+{
+    if (isPlaying()) {
+        stopPlaying();
+        return;
+    }
+    if (startPlaying(what) == PlayResult::NoOutput)
+        showMessageBesideWindow("No audio output is available");
+}
+
+void cancelOrStop(const View*)
+{
+    if (isRecording())
+        cancelRecording();
+    else
+        stopPlaying();
+}
+
+// Left and Right step the position; when the slider has the focus, they move it as its own keys do.
+void step(WSCbase* button, QAbstractSlider::SliderAction sliderAction)
+{
+    auto* slider = static_cast<QSlider*>(newvsli_000->qwidget());
+    if (QApplication::focusWidget() == slider)
+        slider->triggerAction(sliderAction);
+    else
+        press(button);
+}
+
+// Space plays whatever has the focus, as in audio editors; Enter and Return press a button (the
+// buttons' own keys).
+const Command kCommands[] = {
+    {"Open a WAV file", Qt::CTRL | Qt::Key_O, [](const View*) { press(newvbtn_000); }, true},
+    {"Play the segment", QKeyCombination(Qt::Key_Space), [](const View*) { playOrStop(PlayWhat::Segment); }, true},
+    {"Play the whole recording", Qt::SHIFT | Qt::Key_Space, [](const View*) { playOrStop(PlayWhat::Whole); }, true},
+    {"Record half a second", Qt::CTRL | Qt::Key_R, recordFromKey, true},
+    {"Save a snapshot", Qt::CTRL | Qt::Key_S, [](const View*) { saveSnapshotFromWindow(); }, true},
+    {"Save the recording", Qt::CTRL | Qt::SHIFT | Qt::Key_S, [](const View*) { saveRecordingFromWindow(); }, true},
+    {"Copy the picture (of the view under the mouse, or of the window)", Qt::CTRL | Qt::Key_C, copyPicture, true},
+    {"Copy the values of the map under the mouse", Qt::CTRL | Qt::SHIFT | Qt::Key_C, copyMapValues, true},
+    {"Keys and gestures", QKeyCombination(Qt::Key_F1), [](const View*) { showKeysSheet(); }, true},
+    {"Quit", Qt::CTRL | Qt::Key_Q, quitFromKey, true},
+    {"Stop the sound, or cancel a recording", QKeyCombination(Qt::Key_Escape), cancelOrStop, false},
+    {"Step back one sample", QKeyCombination(Qt::Key_Left),
+     [](const View*) { step(newvbtn_001, QAbstractSlider::SliderSingleStepSub); }, false},
+    {"Step forward one sample", QKeyCombination(Qt::Key_Right),
+     [](const View*) { step(newvbtn_002, QAbstractSlider::SliderSingleStepAdd); }, false},
+};
+
+} // namespace
+
+std::span<const Command> commandTable() { return kCommands; }
+
+std::string keyText(const Command& command)
+{
+    return QKeySequence(command.key).toString(QKeySequence::PortableText).toStdString();
+}
+
+void installKeys(QWidget* window)
+{
+    for (const Command& command : kCommands)
+        QObject::connect(new QShortcut(QKeySequence(command.key), window), &QShortcut::activated,
+                         [&command] { command.run(viewUnderMouse()); });
+}

@@ -1,0 +1,27 @@
+// Every command of the window, once: its name, its key and what it does. The keys, the right-click
+// menu, the keys sheet (F1) and `qelm --help` are all made from this table.
+#pragma once
+
+#include <QKeyCombination>
+
+#include <span>
+#include <string>
+
+class QWidget;
+struct View;
+
+struct Command {
+    const char* name;     // as the menu and the keys sheet show it
+    QKeyCombination key;
+    // pointed: the view under the mouse when the key was pressed or the menu opened, or null.
+    void (*run)(const View* pointed);
+    bool inMenu;          // keys that only move or stop stay out of the menu
+};
+
+std::span<const Command> commandTable();
+
+// Each command's key as the keyboard names it ("Ctrl+Shift+S").
+std::string keyText(const Command& command);
+
+// Makes every command's key work anywhere in the window.
+void installKeys(QWidget* window);

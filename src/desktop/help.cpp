@@ -1,0 +1,105 @@
+#include "desktop/help.h"
+
+#include "desktop/command_table.h"
+#include "procs/dialogs.h"
+#include "procs/proc_common.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// Gestures that are no key of the table.
+const struct {
+    const char* gesture;
+    const char* does;
+} kGestures[] = {
+    {"Enter, Return", "Press the focused button"},
+    {"Tab", "Go through the controls as they are laid out"},
+    {"Drag the slider", "Move the segment; the maps follow when you let go"},
+    {"Mouse wheel", "Choose in a selector that has the focus"},
+    {"Hold the mouse still", "Over a waveform: the sample, its value and level; over a map: time, frequency, power and phase"},
+    {"Drop a file", "Open it, as if chosen with Ctrl+O"},
+    {"Right-click", "The menu of commands"},
+};
+
+// What each control does, and its key where it has one.
+const struct {
+    const char* className;
+    const char* instanceName;
+    const char* tip;
+} kTooltips[] = {
+    {WSCvbtn::kClassName, "newvbtn_000", "Open a WAV file (Ctrl+O)"},
+    {WSCvslider::kClassName, "newvsli_000", "Position of the segment: drag it; the maps follow when you let go (Left, Right step one sample)"},
+    {WSCcomboBox::kClassName, "newcomb_000", "Segment length in samples"},
+    {WSCcomboBox::kClassName, "newcomb_001", "Frame length in samples (sets the segment length back to 1024)"},
+    {WSCvbtn::kClassName, "newvbtn_001", "One sample back (Left)"},
+    {WSCvbtn::kClassName, "newvbtn_002", "One sample forward (Right)"},
+};
+
+} // namespace
+
+std::unique_ptr<QMenu> makeContextMenu(const View* pointed)
+{
+    auto menu = std::make_unique<QMenu>();
+    for (const Command& command : commandTable()) {
+        if (!command.inMenu)
+            continue;
+        QAction* action = menu->addAction(QString::fromUtf8(command.name));
+        // Shown beside the entry; the window's own shortcuts do the work.
+        action->setShortcut(QKeySequence(command.key));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(action, &QAction::triggered, [&command, pointed] { command.run(pointed); });
+    }
+    return menu;
+}
+
+std::string keysSheetText()
+{
+    std::string text;
+    const auto line = [&text](const std::string& key, const char* does) {
+        text += key;
+        text.append(key.size() < 22 ? 22 - key.size() : 1, ' ');
+        text += does;
+        text += '\n';
+    };
+    for (const Command& command : commandTable())
+        line(keyText(command), command.name);
+    for (const auto& gesture : kGestures)
+        line(gesture.gesture, gesture.does);
+    return text;
+}
+
+void showKeysSheet()
+{
+    static QPointer<QDialog> sheet;
+    QWidget* window = newwin000->qwidget();
+    if (!sheet) {
+        sheet = new QDialog(window);
+        sheet->setObjectName("keysSheet");
+        sheet->setWindowTitle("Keys and gestures");
+        auto* text = new QPlainTextEdit(QString::fromStdString(keysSheetText()), sheet);
+        text->setReadOnly(true);
+        text->setFont(QFont(QStringLiteral("monospace")));
+        text->setMinimumSize(640, 360);
+        (new QVBoxLayout(sheet))->addWidget(text);
+    }
+    const DialogPlace place = dialogPlaceBeside(newwin000);
+    sheet->move(std::stoi(place.x), std::stoi(place.y));
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
+}
+
+void installTooltips()
+{
+    for (const auto& control : kTooltips)
+        if (WSCbase* widget = findWidget(control.className, control.instanceName))
+            widget->qwidget()->setToolTip(QString::fromUtf8(control.tip));
+}
