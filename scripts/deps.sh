@@ -12,6 +12,7 @@ packages=(
   clang libfuzzer-14-dev llvm-14
   desktop-file-utils dpkg-dev
   xvfb xdotool imagemagick openbox x11-utils xclip
+  at-spi2-core python3-pyatspi dbus-bin appstream
 )
 
 missing=()

@@ -1,4 +1,5 @@
 // The ways in that the desktop adds: drops, keys and readouts, on the offscreen platform.
+#include "commands/levels.h"
 #include "desktop/desktop.h"
 #include "desktop/readout.h"
 #include "window_fixture.h"
@@ -130,10 +131,14 @@ TEST_F(DesktopTest, ReadoutsUnderTheMouse)
         {"newvdra_002", 100, 50, 2135},   // 2000 + 81 * 1024 / 612 = 2000 + 135.53
         {"newvdra_002", 19, 50, 2000},
     };
-    for (const auto& row : waves)
+    for (const auto& row : waves) {
+        const int16_t value = row.sample < 0 ? 0 : samples[std::size_t(row.sample)];
         EXPECT_EQ(readoutAt(row.view, row.x, row.y),
-                  row.sample < 0 ? "" : "sample " + std::to_string(row.sample) + "\nvalue " + std::to_string(samples[std::size_t(row.sample)]))
+                  row.sample < 0 ? ""
+                                 : "sample " + std::to_string(row.sample) + "\nvalue " + std::to_string(value) + "\nlevel " +
+                                       dbText(levelDbfs(std::abs(double(value)))) + " dBFS")
             << row.view << " at " << row.x << "," << row.y;
+    }
 
     // The maps' plot frames, 366 x 312 pixels from (11, 321) upwards, show 960 frames of 32 bins
     // (segment 1024, frame 64, 689.0625 Hz a bin): pixel (11 + u, 321 - v) is frame trunc(u * 960 / 366)
@@ -149,9 +154,10 @@ TEST_F(DesktopTest, ReadoutsUnderTheMouse)
     };
     for (const auto& cell : cells) {
         // Power as the map holds it (0 to 255); phase in radians from the map's scale, m = phase * 128 / 3.14 + 128.
-        char values[80];
-        std::snprintf(values, sizeof values, "\npower %.2f of 255\nphase %.3f rad", resultPow[cell.bin * 960 + cell.frame],
-                      (resultPhs[cell.bin * 960 + cell.frame] - 128) * 3.14 / 128);
+        char values[120];
+        const double power = resultPow[cell.bin * 960 + cell.frame];
+        std::snprintf(values, sizeof values, "\npower %.2f of 255 (%s dB)\nphase %.3f rad", power,
+                      dbText(powerMapDbfs(power, 64)).c_str(), (resultPhs[cell.bin * 960 + cell.frame] - 128) * 3.14 / 128);
         const std::string expected = cell.where + std::string(values);
         EXPECT_EQ(readoutAt("newvdra_000", 11 + cell.u, 321 - cell.v), expected) << cell.u << "," << cell.v;
         EXPECT_EQ(readoutAt("newvdra_003", 11 + cell.u, 321 - cell.v), expected) << cell.u << "," << cell.v;

@@ -331,6 +331,7 @@ struct LastAnalysis {
     std::vector<int16_t> segment;
     std::vector<double> logPower;  // ln(1 + power) before scaling, in the maps' layout
     std::vector<double> framePeak;
+    double powerPeak = 0;          // the largest ln(1 + power), which resultPow's 255 stands for
 };
 
 LastAnalysis& lastAnalysis()
@@ -375,6 +376,7 @@ void writePowerMap(const Kernel& kernel, const std::vector<double>& logPower, co
 {
     // ln(1 + power) is never negative, so the largest magnitude is the largest value.
     const double peak = *std::max_element(framePeak.begin(), framePeak.end());
+    lastAnalysis().powerPeak = peak;
     if (peak == 0)
         std::fill(resultPow, resultPow + logPower.size(), 0.0);
     else
@@ -452,3 +454,5 @@ MapSize analyseSegment()
     analyseFramesAndFinish(kernelFor(fastest), last, first, end, frames);
     return {frames, bins};
 }
+
+double powerMapPeak() { return lastAnalysis().powerPeak; }

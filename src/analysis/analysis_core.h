@@ -14,6 +14,10 @@ struct MapSize {
 // two share are taken over from it, with the same bits as made anew.
 MapSize analyseSegment();
 
+// The largest ln(1 + power) of the last analysis: resultPow's 255 stands for it, so a map value m is
+// ln(1 + power) = m * powerMapPeak() / 255. 0 before any analysis.
+double powerMapPeak();
+
 // The instruction sets the analysis has a kernel for. analyseSegment() takes the fastest one the
 // processor has; all of them give the same maps, which the tests check.
 enum class AnalysisKernel { Avx512, Avx2, Sse2 };

@@ -1,5 +1,6 @@
 #include "commands/levels.h"
 
+#include "analysis/analysis_core.h"
 #include "state/analysis_state.h"
 
 #include <algorithm>
@@ -27,6 +28,15 @@ std::string dbText(double db)
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", db);
     return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+double powerMapDbfs(double mapValue, int n)
+{
+    const double power = std::expm1(mapValue * powerMapPeak() / 255.0);
+    // A sine of amplitude A at bin k gives |X[k]| / n = A * (sum of the weights) / (2 n); the
+    // Hamming weights 0.54 - 0.46 cos(2 pi i / (n - 1)) sum to 0.54 n - 0.46.
+    const double fullScale = kFullScale * (0.54 * n - 0.46) / (2.0 * n);
+    return power > 0 ? 10.0 * std::log10(power / (fullScale * fullScale)) : -std::numeric_limits<double>::infinity();
 }
 
 RecordingLevels recordingLevels()

@@ -11,6 +11,10 @@ double levelDbfs(double magnitude);
 // A level as the window writes it: "-3.01", "0.00" (never "-0.00"), "-inf".
 std::string dbText(double db);
 
+// A power map value as a level relative to full scale: 0 dB is the power a full-scale sine gives at
+// its own bin (Hamming-weighted frame of n samples, spectrum divided by n). From the last analysis.
+double powerMapDbfs(double mapValue, int n);
+
 struct RecordingLevels {
     double peakDbfs;
     double rmsDbfs;

@@ -1,11 +1,14 @@
 #include "desktop/desktop.h"
 
+#include "commands/levels.h"
 #include "commands/open.h"
 #include "commands/record.h"
+#include "desktop/accessibility.h"
 #include "desktop/command_table.h"
 #include "desktop/help.h"
 #include "desktop/readout.h"
 #include "desktop/save_and_copy.h"
+#include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 #include "window/views.h"
@@ -55,6 +58,8 @@ protected:
             return false;
         case QEvent::ToolTip: {
             auto* help = static_cast<QHelpEvent*>(event);
+            if (watched == newvlab_000->qwidget())
+                return showFileTooltip(help);
             const std::string name = watched->objectName().toStdString();
             std::string text = readoutAt(name.c_str(), help->pos().x(), help->pos().y());
             // Where there is nothing to read off, the view says what it shows.
@@ -77,6 +82,18 @@ protected:
     }
 
 private:
+    // The file-name label: the whole name, and the recording's levels.
+    static bool showFileTooltip(QHelpEvent* help)
+    {
+        if (!siii)
+            return false;
+        const RecordingLevels levels = recordingLevels();
+        const std::string text = std::string(newvlab_000->getProperty(WSNlabelString).getString()) + "\npeak " +
+                                 dbText(levels.peakDbfs) + " dBFS, RMS " + dbText(levels.rmsDbfs) + " dBFS";
+        QToolTip::showText(help->globalPos(), QString::fromStdString(text), newvlab_000->qwidget());
+        return true;
+    }
+
     // A dropped file is only read: the drop is taken as a copy (or a link), never as a move, which
     // would let the drag's source delete the user's file. False when the source offers neither.
     static bool takeAsCopy(QDropEvent* drop)
@@ -110,6 +127,7 @@ void installDesktopIntegration()
     window->installEventFilter(filter);
     for (const View& view : kViews)
         (*view.area)->qwidget()->installEventFilter(filter);
+    newvlab_000->qwidget()->installEventFilter(filter);
 
     // The keyboard follows the layout: the file, the position, the two sizes, then the steps.
     QWidget* const tabOrder[] = {newvbtn_000->qwidget(), newvsli_000->qwidget(), newcomb_000->qwidget(),
@@ -119,4 +137,5 @@ void installDesktopIntegration()
 
     installKeys(window);
     installTooltips();
+    installAccessibleNames();
 }

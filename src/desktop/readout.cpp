@@ -1,5 +1,6 @@
 #include "desktop/readout.h"
 
+#include "commands/levels.h"
 #include "draw/cmnDraw.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
@@ -7,6 +8,7 @@
 #include "window/views.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -27,6 +29,11 @@ long sampleUnder(const PlotFrame& f, int x, long count)
     return k < count ? k : -1;
 }
 
+std::string waveReadout(long index, int16_t value)
+{
+    return format("sample %ld\nvalue %d\nlevel %s dBFS", index, int(value), dbText(levelDbfs(std::abs(double(value)))).c_str());
+}
+
 std::string mapReadout(const PlotFrame& f, int x, int y)
 {
     if (!seliii || !resultPow || !resultPhs || sampleFreq <= 0)
@@ -40,9 +47,10 @@ std::string mapReadout(const PlotFrame& f, int x, int y)
     const long bin = std::min(bins - 1, long(double(v) * double(bins) / double(Q)));
     const long sample = sliderPosition() + frame;
     const double phaseRadians = (resultPhs[bin * frames + frame] - 128.0) * 3.14 / 128.0;
-    return format("time %ld samples (%.2f ms)\nfrequency %.1f Hz\npower %.2f of 255\nphase %.3f rad", sample,
-                  1000.0 * double(sample) / sampleFreq, double(bin) * sampleFreq / selFreqSize,
-                  resultPow[bin * frames + frame], phaseRadians);
+    const double power = resultPow[bin * frames + frame];
+    return format("time %ld samples (%.2f ms)\nfrequency %.1f Hz\npower %.2f of 255 (%s dB)\nphase %.3f rad", sample,
+                  1000.0 * double(sample) / sampleFreq, double(bin) * sampleFreq / selFreqSize, power,
+                  dbText(powerMapDbfs(power, selFreqSize)).c_str(), phaseRadians);
 }
 
 } // namespace
@@ -58,11 +66,11 @@ std::string readoutAt(const char* areaInstanceName, int x, int y)
     switch (view->shows) {
     case ViewShows::WholeWave: {
         const long k = sampleUnder(f, x, maxsize);
-        return k < 0 ? std::string() : format("sample %ld\nvalue %d", k, int(siii[k]));
+        return k < 0 ? std::string() : waveReadout(k, siii[k]);
     }
     case ViewShows::SegmentWave: {
         const long k = seliii ? sampleUnder(f, x, selsize) : -1;
-        return k < 0 ? std::string() : format("sample %ld\nvalue %d", sliderPosition() + k, int(seliii[k]));
+        return k < 0 ? std::string() : waveReadout(sliderPosition() + k, seliii[k]);
     }
     case ViewShows::PowerMap:
     case ViewShows::PhaseMap:

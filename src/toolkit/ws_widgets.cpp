@@ -2,6 +2,8 @@
 
 #include "toolkit/ws_qt.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QImage>
@@ -470,9 +472,25 @@ WSCvdrawingArea::~WSCvdrawingArea() = default;
 
 void* WSCvdrawingArea::cast(const char* className) { return castAs<WSCvdrawingArea, WSCbase>(this, className); }
 
+namespace {
+
+// A screen reader is told that a drawing area is a picture (by default a plain widget reads as
+// a filler).
+QAccessibleInterface* drawingAreaAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->property("wsDrawingArea").toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
+
 void WSCvdrawingArea::initialize()
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(drawingAreaAccessible), true);
+    (void)factoryInstalled;
     adopt(new Surface(this, parentWidget(getParent())));
+    widget_->setProperty("wsDrawingArea", true);
     widget_->setObjectName(getInstanceName());
     placeWidget();
     windowDev_ = std::make_unique<WSDwindowDev>([this] {
