@@ -13,6 +13,9 @@ int main(int argc, char** argv)
     // tests start, is used.
     const char* server = std::getenv("QELM_TEST_PULSE_SERVER");
     setenv("PULSE_SERVER", server ? server : "unix:/nonexistent/qelm-tests-have-no-sound-server", 1);
+    // Nor the user's settings: only QELM_TEST_CONFIG, which the tests that remember across runs share.
+    const char* config = std::getenv("QELM_TEST_CONFIG");
+    setenv("XDG_CONFIG_HOME", config ? config : "/nonexistent/qelm-tests-have-no-settings", 1);
     ::testing::InitGoogleTest(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);

@@ -15,6 +15,28 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// "recording-HHMMSS.wav": the time of the recording held ("recording HH:MM:SS"), or of now.
+std::string proposedRecordingName()
+{
+    const std::string label = newvlab_000->getProperty(WSNlabelString).getString();
+    int h = 0, m = 0, sec = 0;
+    char name[40];
+    if (std::sscanf(label.c_str(), "recording %2d:%2d:%2d", &h, &m, &sec) == 3) {
+        std::snprintf(name, sizeof name, "recording-%02d%02d%02d.wav", h, m, sec);
+    } else {
+        const std::time_t now = std::time(nullptr);
+        std::strftime(name, sizeof name, "recording-%H%M%S.wav", std::localtime(&now));
+    }
+    return name;
+}
+
+} // namespace
+
 const View* viewUnderMouse()
 {
     for (const View& view : kViews) {
@@ -50,6 +72,7 @@ void saveRecordingFromWindow()
         return;
     WSCsaveFileSelect* chooser = WSGIappSaveFileSelect();
     chooser->setPropertyV(WSNtitleString, "save recording");
+    chooser->setPropertyV(WSNfileName, proposedRecordingName().c_str());
     placeBesideWindow(chooser);
     if (chooser->popup() != 1)
         return;

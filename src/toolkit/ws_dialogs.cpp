@@ -4,9 +4,12 @@
 #include "toolkit/ws_widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QWindow>
 
 #include <functional>
@@ -50,18 +53,61 @@ QPoint placeOf(const WSCbase& dialog)
             int(static_cast<short>(std::strtol(dialog.getProperty(WSNy).getString(), nullptr, 10)))};
 }
 
-// A file dialog of the toolkit's own (the same everywhere), placed at the dialog's WSNx, WSNy;
-// shape sets what it chooses. The chosen path as bytes, or nothing when cancelled.
+// Runs a dialog; when it closes, the window that was active before has the keyboard again, so that
+// the next key goes to it (a window manager may otherwise leave no window active).
+int execGivingFocusBack(QDialog& dialog)
+{
+    QWidget* before = QApplication::activeWindow();
+    const int result = dialog.exec();
+    if (before && before != &dialog) {
+        before->raise();
+        before->activateWindow();              // asks the window system
+        QApplication::setActiveWindow(before); // and takes the keys at once, before it answers
+    }
+    return result;
+}
+
+// The folder the file dialogs remember, kept between runs in the user's settings.
+QSettings& dialogSettings()
+{
+    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qelm"), QStringLiteral("qelm"));
+    return settings;
+}
+
+constexpr const char* kFolderKey = "dialogs/folder";
+
+// Where a file dialog starts: the folder last used; before any, the folder of the file last opened,
+// or the home folder.
+QString startFolder()
+{
+    const QString remembered = dialogSettings().value(kFolderKey).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString opened = QFile::decodeName(WSGIappFileSelect()->getFileName());
+    if (!opened.isEmpty() && QFileInfo(opened).absoluteDir().exists())
+        return QFileInfo(opened).absolutePath();
+    return QDir::homePath();
+}
+
+// A file dialog of the toolkit's own (the same everywhere), placed at the dialog's WSNx, WSNy and
+// started in the folder last used; shape sets what it chooses. The chosen path as bytes, or nothing
+// when cancelled.
 std::optional<std::string> choosePath(const WSCbase& dialog, const QString& title, const std::function<void(QFileDialog&)>& shape)
 {
     QFileDialog chooser(QApplication::activeWindow());
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setWindowTitle(title);
+    chooser.setDirectory(startFolder());
     shape(chooser);
     chooser.move(placeOf(dialog));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+    const bool accepted = execGivingFocusBack(chooser) == QDialog::Accepted;
+    if (!accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+    const QString chosen = chooser.selectedFiles().first();
+    const QFileInfo info(chosen);
+    dialogSettings().setValue(kFolderKey, info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    dialogSettings().sync();
+    return QFile::encodeName(chosen).toStdString();
 }
 
 const QStringList& waveFilters()
@@ -88,11 +134,14 @@ std::optional<std::string> askPerson(const WSCfolderSelect& dialog)
 
 std::optional<std::string> askPerson(const WSCsaveFileSelect& dialog)
 {
-    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [](QFileDialog& chooser) {
+    const QString proposed = toQString(dialog.getProperty(WSNfileName).getString());
+    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [&proposed](QFileDialog& chooser) {
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setFileMode(QFileDialog::AnyFile);
         chooser.setNameFilters(waveFilters());
         chooser.setDefaultSuffix(QStringLiteral("wav"));
+        if (!proposed.isEmpty())
+            chooser.selectFile(proposed);
     });
 }
 
@@ -126,7 +175,8 @@ public:
 
 void showPerson(const WSCmessageDialog& dialog)
 {
-    DialogBox(dialog).exec();
+    DialogBox box(dialog);
+    execGivingFocusBack(box);
 }
 
 bool askPerson(const WSCquestionDialog& dialog)
@@ -134,7 +184,7 @@ bool askPerson(const WSCquestionDialog& dialog)
     DialogBox box(dialog);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return execGivingFocusBack(box) == QMessageBox::Yes;
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // The application's file selection and message dialogs. Both are modal and placed at WSNx, WSNy;
+// the file dialogs start in the folder last chosen in one (kept between runs in the user's settings;
+// before any, the folder of the file last opened, or the home folder);
 // a slider drag in progress finishes before either opens. Message boxes carry the application's
 // display name as their title.
 // Who answers them can be replaced, so that scripts and tests answer without a person.
@@ -46,7 +48,7 @@ private:
     std::string folderName_;
 };
 
-// Chooses a file name to save under; titled with WSNtitleString.
+// Chooses a file name to save under; titled with WSNtitleString, proposing WSNfileName.
 class WSCsaveFileSelect : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCsaveFileSelect";

@@ -1,0 +1,96 @@
+// The file dialogs remember the folder last used, across runs of the program: two ctest entries
+// (dialogs_first_run, then dialogs_second_run) share the settings folder QELM_TEST_CONFIG. The
+// dialogs are the real ones; a timer plays the person, reading where each started and answering.
+#include "desktop/desktop.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+class DialogsAcrossRunsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QELM_TEST_CONFIG"))
+            GTEST_SKIP() << "needs QELM_TEST_CONFIG (ctest sets it for dialogs_first_run and dialogs_second_run)";
+        WindowTest::SetUp();
+        installDesktopIntegration();
+        QApplication::setActiveWindow(newwin000->qwidget());
+        chosen_ = std::filesystem::path(std::getenv("QELM_TEST_CONFIG")).parent_path() / "chosen folder";
+    }
+
+    // Presses the keys; when the file dialog has opened, notes where it started and what it
+    // proposes, then accepts path (or cancels when path is empty).
+    void answerDialog(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::string& path = {})
+    {
+        started_.clear();
+        proposed_.clear();
+        newFolderButton_ = false;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [this, poll, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            started_ = dialog->directory().absolutePath().toStdString();
+            if (!dialog->selectedFiles().isEmpty())
+                proposed_ = QFileInfo(dialog->selectedFiles().first()).fileName().toStdString();
+            const auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+            newFolderButton_ = button && button->isVisibleTo(dialog) && button->isEnabled();
+            if (path.empty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(QString::fromStdString(path));
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as the Open button does
+            }
+        });
+        poll->start(10);
+        QTest::keyClick(newwin000->qwidget(), key, modifiers);
+    }
+
+    std::filesystem::path chosen_;
+    std::string started_, proposed_;
+    bool newFolderButton_ = false;
+};
+
+TEST_F(DialogsAcrossRunsTest, FirstRunStartsAtHomeThenInTheFolderChosen)
+{
+    std::filesystem::remove_all(std::getenv("QELM_TEST_CONFIG"));
+    std::filesystem::remove_all(chosen_);
+    std::filesystem::create_directories(chosen_);
+    const std::string file = (chosen_ / "tone.wav").string();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav::monoWav(wav::ramp(3000)).data()),
+                                                std::streamsize(wav::monoWav(wav::ramp(3000)).size()));
+
+    answerDialog(Qt::Key_O, Qt::ControlModifier, file); // nothing used before: the home folder
+    EXPECT_EQ(started_, QDir::homePath().toStdString());
+    EXPECT_EQ(label("newvlab_000"), "tone.wav");
+
+    answerDialog(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); // then where the file was
+    EXPECT_EQ(started_, chosen_.string());
+    EXPECT_EQ(proposed_.size(), std::string("recording-HHMMSS.wav").size());
+    EXPECT_EQ(proposed_.rfind("recording-", 0), 0u);
+
+    answerDialog(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(started_, chosen_.string());
+    EXPECT_TRUE(newFolderButton_); // the snapshot's folder can be made in the dialog
+    // Each key above reached the window: after every dialog it has the keyboard again.
+    EXPECT_EQ(QApplication::activeWindow(), newwin000->qwidget());
+}
+
+TEST_F(DialogsAcrossRunsTest, SecondRunStartsInTheFolderTheFirstChose)
+{
+    answerDialog(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(started_, chosen_.string());
+}
+
+} // namespace
