@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a scratch prefix and builds the Debian package, then checks what they hold: the
-# program (which must run), the desktop entry (valid), the icon and the manual page.
+# program (which must run), the desktop entry (valid), the icon, the manual page and the software
+# centres' metainfo (valid).
 set -u
 build="$1"
 work=$(mktemp -d)
@@ -9,7 +10,8 @@ failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check_tree() { # root, label
   local root="$1" what="$2"
-  for f in bin/qelm share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1; do
+  for f in bin/qelm share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1 \
+           share/metainfo/org.qelm.Qelm.metainfo.xml; do
     checks=$((checks + 1))
     [ -s "$root/$f" ] || fail "$what lacks $f"
   done
@@ -23,6 +25,11 @@ check_tree() { # root, label
   grep -qx 'StartupWMClass=Qelm' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry window class"
   checks=$((checks + 1))
   grep -q 'MimeType=audio/x-wav;audio/wav;' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry MIME types"
+  checks=$((checks + 1))
+  # The software centres' listing: valid, with no warning (infos and pedantic notes are allowed).
+  validation=$(appstreamcli validate --no-net --no-color "$root/share/metainfo/org.qelm.Qelm.metainfo.xml" 2>&1)
+  status=$?
+  { [ "$status" -eq 0 ] && ! echo "$validation" | grep -q '^[EW]:'; } || fail "$what: metainfo not valid: $validation"
   checks=$((checks + 1))
   man -l "$root/share/man/man1/qelm.1" > /dev/null 2>&1 || [ ! -x "$(command -v man)" ] || fail "$what: manual page does not format"
 }
