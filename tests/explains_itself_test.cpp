@@ -1,6 +1,7 @@
 // The window explains itself: the right-click menu and the keys do the same, the keys sheet, the
 // tooltips, the whole-wave view's note (on the screen only) and levels in decibels.
 #include "commands/levels.h"
+#include "commands/listen.h"
 #include "desktop/command_table.h"
 #include "desktop/desktop.h"
 #include "desktop/help.h"
@@ -171,7 +172,7 @@ QImage wholeOnScreen(bool withNotes)
 {
     if (withNotes)
         return newvdra_001->qwidget()->grab().toImage();
-    const WSCvdrawingArea::NotesHidden hidden;
+    const WSCnotesHidden hidden;
     return newvdra_001->qwidget()->grab().toImage();
 }
 
@@ -185,7 +186,7 @@ TEST_F(ExplainsItselfTest, TheEmptyWindowSaysHowToStartOnTheScreenOnly)
     EXPECT_EQ(pixels(mdev), device);
     // The window's file is the window without the note.
     const QImage file(QString::fromStdString((dir_ / "empty" / "window.png").string()));
-    const WSCvdrawingArea::NotesHidden hidden;
+    const WSCnotesHidden hidden;
     EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32), newwin000->qwidget()->grab().toImage().convertToFormat(QImage::Format_RGB32));
 
     run("open " + wavFile("loud.wav", wav::ramp(5000)) + "\n");

@@ -2,6 +2,7 @@
 // private server of the sound tests (QELM_TEST_PULSE_DIR, started by ctest for record_gui), a
 // signal written into its source: a recording loads exactly as a file of its samples does, Escape
 // cancels it, and an unsaved recording is not dropped without asking.
+#include "commands/open.h"
 #include "desktop/desktop.h"
 #include "audio/sound_input.h"
 #include "state/wave_writer.h"
@@ -184,6 +185,17 @@ TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
 
     // Opening another file: asked; "No" keeps everything (the file dialog never opens).
     QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_, question);
+    EXPECT_EQ(label("newvlab_000"), name);
+    // Recording again: asked; "No" keeps the take and records nothing.
+    dialogs_.clear();
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_, question);
+    EXPECT_FALSE(isRecording());
+    EXPECT_EQ(label("newvlab_000"), name);
+    // Dropping a file on the window: asked, and kept.
+    dialogs_.clear();
+    openAsIfChosen(wavFile("dropped.wav", std::vector<int16_t>(3000, 500)));
     EXPECT_EQ(dialogs_, question);
     EXPECT_EQ(label("newvlab_000"), name);
     // Closing the window: asked; "No" keeps it open.

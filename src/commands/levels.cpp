@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kFullScale = 32768.0;
-constexpr double kQuietBelowDbfs = -40.0;
 
 } // namespace
 
@@ -48,14 +47,4 @@ RecordingLevels recordingLevels()
         energy += double(siii[i]) * double(siii[i]);
     }
     return {levelDbfs(double(peak)), levelDbfs(maxsize > 0 ? std::sqrt(energy / double(maxsize)) : 0.0)};
-}
-
-std::string wholeViewNote()
-{
-    if (!siii)
-        return "Open a file (Ctrl+O), drop one here, or record (Ctrl+R)";
-    const double peak = recordingLevels().peakDbfs;
-    if (peak < kQuietBelowDbfs)
-        return "very quiet: peak " + dbText(peak) + " dBFS; the views are scaled to the peak";
-    return {};
 }

@@ -23,6 +23,5 @@ struct RecordingLevels {
 // Of the recording held; both minus infinity without one.
 RecordingLevels recordingLevels();
 
-// The note the whole-wave view shows on the screen: how to start while nothing is held, a warning
-// while the recording held is very quiet (peak below -40 dBFS), else nothing.
-std::string wholeViewNote();
+// A peak below this is very quiet: the views, scaled to the peak, would make it look loud.
+inline constexpr double kQuietBelowDbfs = -40.0;

@@ -2,7 +2,7 @@
 
 #include "audio/sound_input.h"
 #include "audio/sound_output.h"
-#include "commands/levels.h"
+#include "commands/notes.h"
 #include "draw/cmnDraw.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
@@ -82,8 +82,17 @@ void refreshScreenMarks()
         WSCvdrawingArea::ScreenMarks& marks = played.view == newvdra_001 ? whole : segment;
         marks.cursor = columnOf(played.view, sound::sampleHeard(), played.count);
     }
+    // A recording shorter than the segment: the segment view and the maps still hold the pictures
+    // of the last segment, so they say why they do not show this recording.
+    WSCvdrawingArea::ScreenMarks maps;
+    if (siii && !seliii && !sound::recording())
+        segment.note = maps.note = whyNoSegment();
     newvdra_001->setScreenMarks(whole);
     newvdra_002->setScreenMarks(segment);
+    if (newvdra_000 && newvdra_003) {
+        newvdra_000->setScreenMarks(maps);
+        newvdra_003->setScreenMarks(maps);
+    }
 }
 
 PlayResult startPlaying(PlayWhat what)

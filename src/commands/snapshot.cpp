@@ -30,7 +30,7 @@ std::optional<std::string> devicePng(const WSDmwindowDev& device)
 // The window as it is painted, in the layout painting gives, which the encoder reads as it is.
 QImage windowImage(QWidget* window)
 {
-    const WSCvdrawingArea::NotesHidden notesHidden;
+    const WSCnotesHidden notesHidden;
     QImage image = window->grab().toImage();
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }

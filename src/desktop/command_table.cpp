@@ -1,10 +1,12 @@
 #include "desktop/command_table.h"
 
 #include "commands/listen.h"
+#include "commands/notes.h"
 #include "commands/record.h"
 #include "desktop/help.h"
 #include "desktop/save_and_copy.h"
 #include "procs/dialogs.h"
+#include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
@@ -26,7 +28,8 @@ void quitFromKey(const View*)
 
 void recordFromKey(const View*)
 {
-    if (isRecording())
+    // A new take replaces the one held: an unsaved one is not dropped without asking.
+    if (isRecording() || !mayDropRecording())
         return;
     if (startRecording() == RecordResult::NoInput)
         showMessageBesideWindow("No audio input is available");
@@ -39,8 +42,16 @@ void playOrStop(PlayWhat what)
         stopPlaying();
         return;
     }
-    if (startPlaying(what) == PlayResult::NoOutput)
+    switch (startPlaying(what)) {
+    case PlayResult::NoOutput:
         showMessageBesideWindow("No audio output is available");
+        break;
+    case PlayResult::NothingToPlay:
+        newwin000->showNote("Nothing to play: " + (what == PlayWhat::Whole && siii ? std::string("the recording is empty") : whyNoSegment()));
+        break;
+    case PlayResult::Playing:
+        break;
+    }
 }
 
 void cancelOrStop(const View*)

@@ -62,9 +62,11 @@ protected:
                 return showFileTooltip(help);
             const std::string name = watched->objectName().toStdString();
             std::string text = readoutAt(name.c_str(), help->pos().x(), help->pos().y());
-            // Where there is nothing to read off, the view says what it shows.
-            if (const View* view = viewNamed(name.c_str()); text.empty() && view)
-                text = std::string(view->description) + "; hold the mouse still over it to read it off";
+            // Where there is nothing to read off, the view says why (its note), or what it shows.
+            if (const View* view = viewNamed(name.c_str()); text.empty() && view) {
+                const std::string& note = (*view->area)->screenMarks().note;
+                text = !note.empty() ? note : std::string(view->description) + "; hold the mouse still over it to read it off";
+            }
             if (text.empty())
                 QToolTip::hideText();
             else

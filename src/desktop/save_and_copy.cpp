@@ -1,7 +1,9 @@
 #include "desktop/save_and_copy.h"
 
+#include "commands/notes.h"
 #include "commands/record.h"
 #include "commands/snapshot.h"
+#include "files/replace_files.h"
 #include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -62,40 +65,65 @@ void saveSnapshotFromWindow()
         if (question->popup() != 1)
             return;
     }
-    if (const std::optional<FileError> problem = writeSnapshot(folder))
+    if (const std::optional<FileError> problem = writeSnapshot(folder)) {
         showMessageBesideWindow(problem->message());
+        return;
+    }
+    int written = 0;
+    for (const char* name : kSnapshotFiles)
+        written += ::access(pathInFolder(folder, name).c_str(), F_OK) == 0;
+    newwin000->showNote("Saved " + std::to_string(written) + " files in " + folder);
 }
 
 void saveRecordingFromWindow()
 {
-    if (!siii)
+    if (!siii) {
+        newwin000->showNote("Nothing to save: open a file (Ctrl+O) or record one (Ctrl+R)");
         return;
+    }
     WSCsaveFileSelect* chooser = WSGIappSaveFileSelect();
     chooser->setPropertyV(WSNtitleString, "save recording");
     chooser->setPropertyV(WSNfileName, proposedRecordingName().c_str());
     placeBesideWindow(chooser);
     if (chooser->popup() != 1)
         return;
-    if (const std::optional<FileError> problem = saveRecording(chooser->getFileName()))
+    if (const std::optional<FileError> problem = saveRecording(chooser->getFileName())) {
         showMessageBesideWindow(problem->message());
+        return;
+    }
+    newwin000->showNote(std::string("Saved ") + chooser->getFileName());
 }
 
 void copyPicture(const View* view)
 {
     if (!view) {
-        const WSCvdrawingArea::NotesHidden notesHidden;
-        QApplication::clipboard()->setImage(newwin000->qwidget()->grab().toImage());
+        {
+            const WSCnotesHidden notesHidden;
+            QApplication::clipboard()->setImage(newwin000->qwidget()->grab().toImage());
+        }
+        newwin000->showNote("Copied the window's picture");
         return;
     }
     // The view's picture as its snapshot file holds it; none when it was never made.
-    if (const WSDmwindowDev* device = *view->device)
+    if (const WSDmwindowDev* device = *view->device) {
         QApplication::clipboard()->setImage(
             QImage(device->pixels(), device->width(), device->height(), device->width() * 3, QImage::Format_RGB888).copy());
+        newwin000->showNote(std::string("Copied the ") + view->shortName + "'s picture");
+    }
 }
 
 void copyMapValues(const View* view)
 {
     const double* map = view && view->map ? *view->map : nullptr;
-    if (seliii && map)
-        QApplication::clipboard()->setText(QString::fromStdString(mapValuesText(map, '\t', true)));
+    if (!view || !view->map) {
+        newwin000->showNote("No values copied: hold the mouse over the power or the phase map");
+        return;
+    }
+    if (!seliii || !map) {
+        newwin000->showNote("No values copied: " + whyNoSegment());
+        return;
+    }
+    QApplication::clipboard()->setText(QString::fromStdString(mapValuesText(map, '\t', true)));
+    newwin000->showNote(std::string("Copied the ") + view->shortName + "'s values: " + std::to_string(selFreqSize / 2) +
+                        " lines of " + std::to_string(selsize - selFreqSize));
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QPushButton>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QWidget>
@@ -59,6 +60,47 @@ private:
     WSCmainWindow* window_;
 };
 
+namespace {
+
+// The window's note: a pale box at the foot of the window that paints nothing while notes are
+// hidden, and hides itself when its time is up.
+class WindowNote : public QLabel {
+public:
+    explicit WindowNote(QWidget* window) : QLabel(window)
+    {
+        setObjectName(QStringLiteral("windowNote"));
+        setAlignment(Qt::AlignCenter);
+        setStyleSheet(QStringLiteral("background: rgb(255, 250, 220); color: black; border: 1px solid rgb(120, 100, 40);"
+                                     "padding: 4px 10px;"));
+        hide();
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
+    }
+
+    void show(const QString& text)
+    {
+        setText(text);
+        adjustSize();
+        const QWidget* window = parentWidget();
+        move((window->width() - width()) / 2, window->height() - height() - 12);
+        raise();
+        QLabel::show();
+        timer_.start(2000);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!WSCnotesHidden::active())
+            QLabel::paintEvent(event);
+    }
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
 WSCmainWindow::WSCmainWindow(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
 {
     defaultWidth_ = 400;
@@ -71,6 +113,22 @@ void WSCmainWindow::initialize()
 {
     adopt(new Frame(this, parentWidget(getParent())));
     widget_->setObjectName(getInstanceName());
+}
+
+void WSCmainWindow::showNote(const std::string& text)
+{
+    if (!widget_)
+        return;
+    auto* note = widget_->findChild<WindowNote*>(QStringLiteral("windowNote"), Qt::FindDirectChildrenOnly);
+    if (!note)
+        note = new WindowNote(widget_);
+    note->show(toQString(text));
+}
+
+std::string WSCmainWindow::note() const
+{
+    const auto* note = widget_ ? widget_->findChild<WindowNote*>(QStringLiteral("windowNote"), Qt::FindDirectChildrenOnly) : nullptr;
+    return note && note->isVisible() ? note->text().toStdString() : std::string();
 }
 
 void WSCmainWindow::propertyChanged(const std::string& name)
@@ -443,7 +501,7 @@ protected:
             painter.setPen(QColor(200, 40, 40));
             painter.drawPolyline(line);
         }
-        if (!marks.note.empty() && notesHidden == 0) {
+        if (!marks.note.empty() && !WSCnotesHidden::active()) {
             // A line of text on a pale box in the middle of the area.
             const QString note = toQString(marks.note);
             const QRect box = painter.fontMetrics().boundingRect(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, note)
@@ -460,7 +518,6 @@ private:
     WSCvdrawingArea* area_;
 };
 
-int WSCvdrawingArea::notesHidden = 0;
 
 WSCvdrawingArea::WSCvdrawingArea(WSCbase* parent, const char* instanceName) : WSCbase(parent, instanceName)
 {

@@ -8,6 +8,21 @@
 #include <utility>
 #include <vector>
 
+// While one lives, notes (the drawing areas' and the window's) are left out of what is painted:
+// pictures of the window taken for files and the clipboard show no note, which is for the person
+// at the screen.
+class WSCnotesHidden {
+public:
+    WSCnotesHidden() { ++count_; }
+    ~WSCnotesHidden() { --count_; }
+    WSCnotesHidden(const WSCnotesHidden&) = delete;
+    WSCnotesHidden& operator=(const WSCnotesHidden&) = delete;
+    static bool active() { return count_ > 0; }
+
+private:
+    static inline int count_ = 0;
+};
+
 class WSCmainWindow : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCmainWindow";
@@ -15,6 +30,11 @@ public:
     const char* getClassName() const override { return kClassName; }
     void* cast(const char* className) override;
     void initialize() override;
+
+    // A short note at the foot of the window, on the screen only, for about two seconds (a new one
+    // replaces it). note() is the note shown, "" when none.
+    void showNote(const std::string& text);
+    std::string note() const;
 
 protected:
     void propertyChanged(const std::string& name) override;
@@ -129,18 +149,8 @@ public:
     void setScreenMarks(const ScreenMarks& marks);
     const ScreenMarks& screenMarks() const { return marks_; }
 
-    // While one lives, notes are left out of what is painted: pictures of the window taken for
-    // files and the clipboard show no note, which is for the person at the screen.
-    class NotesHidden {
-    public:
-        NotesHidden() { ++notesHidden; }
-        ~NotesHidden() { --notesHidden; }
-        NotesHidden(const NotesHidden&) = delete;
-        NotesHidden& operator=(const NotesHidden&) = delete;
-    };
 
 private:
-    static int notesHidden;
     class Surface;
     friend class Surface;
     std::unique_ptr<WSDwindowDev> windowDev_;

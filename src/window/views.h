@@ -16,6 +16,7 @@ struct View {
     const char* instanceName;
     ViewShows shows;
     const char* description;  // what it shows, for tooltips and screen readers
+    const char* shortName;    // as notes name it: "power map"
     WSCvdrawingArea** area;   // the built widget; null before the window is built
     WSDmwindowDev** device;   // its picture, as its snapshot file holds it; null until made
     const char* snapshotFile;
