@@ -81,20 +81,20 @@ TEST_F(NotesTest, EveryQuietActionSaysWhyAndEverySuccessWhatItDid)
 
 TEST_F(NotesTest, TheNoteIsOnTheScreenOnlyAndGoesAway)
 {
-    noteAfter(QKeyCombination(Qt::Key_Space), nullptr);
-    ASSERT_NE(newwin000->note(), "");
+    run("open " + wavFile("t.wav", wav::ramp(3000)) + "\n");
     QWidget* window = newwin000->qwidget();
-    QImage withoutNote;
-    {
-        const WSCnotesHidden hidden;
-        withoutNote = window->grab().toImage();
-    }
-    EXPECT_NE(window->grab().toImage(), withoutNote); // painted on the screen
+    const QImage before = window->grab().toImage();
+    noteAfter(Qt::CTRL | Qt::SHIFT | Qt::Key_C, nullptr);
+    ASSERT_NE(newwin000->note(), "");
+    EXPECT_NE(window->grab().toImage(), before); // painted on the screen
     run("snapshot " + (dir_ / "s").string() + "\n");
     EXPECT_EQ(QImage(QString::fromStdString((dir_ / "s" / "window.png").string())).convertToFormat(QImage::Format_RGB32),
-              withoutNote.convertToFormat(QImage::Format_RGB32));
+              before.convertToFormat(QImage::Format_RGB32)); // but in no picture of the window
     QTest::qWait(2300);
     EXPECT_EQ(newwin000->note(), "");
+    const QImage after = window->grab().toImage();
+    const WSCnotesHidden hidden;
+    EXPECT_EQ(after, window->grab().toImage()); // nothing of the note is painted any more
 }
 
 TEST_F(NotesTest, ARecordingShorterThanTheSegmentIsMarkedOverTheOldPictures)

@@ -118,9 +118,9 @@ TEST_F(SaveAndCopyTest, CtrlCCopiesTheWindowOrTheViewUnderTheMouse)
 {
     QWidget* window = newwin000->qwidget();
     pointAt(newvbtn_000, QPoint(5, 5)); // over no view: the window
+    const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB888);
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
-    const WSCnotesHidden notesHidden; // the copy leaves out the note that says it was made
-    EXPECT_EQ(clipboardImage(), window->grab().toImage().convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(clipboardImage(), before); // without the note that says it was copied
     EXPECT_EQ(clipboardImage().size(), QSize(800, 600));
 
     for (const View& view : kViews) {

@@ -62,16 +62,14 @@ private:
 
 namespace {
 
-// The window's note: a pale box at the foot of the window that paints nothing while notes are
-// hidden, and hides itself when its time is up.
-class WindowNote : public QLabel {
+// The window's note: a pale box at the foot of the window, painted by itself so that nothing of it
+// is painted while notes are hidden; it hides itself when its time is up.
+class WindowNote : public QWidget {
 public:
-    explicit WindowNote(QWidget* window) : QLabel(window)
+    explicit WindowNote(QWidget* window) : QWidget(window)
     {
         setObjectName(QStringLiteral("windowNote"));
-        setAlignment(Qt::AlignCenter);
-        setStyleSheet(QStringLiteral("background: rgb(255, 250, 220); color: black; border: 1px solid rgb(120, 100, 40);"
-                                     "padding: 4px 10px;"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
@@ -79,23 +77,33 @@ public:
 
     void show(const QString& text)
     {
-        setText(text);
-        adjustSize();
+        text_ = text;
+        const QSize size = fontMetrics().size(Qt::TextSingleLine, text_) + QSize(24, 12);
         const QWidget* window = parentWidget();
-        move((window->width() - width()) / 2, window->height() - height() - 12);
+        setGeometry((window->width() - size.width()) / 2, window->height() - size.height() - 12, size.width(), size.height());
         raise();
-        QLabel::show();
+        QWidget::show();
+        update();
         timer_.start(2000);
     }
 
+    const QString& text() const { return text_; }
+
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        if (!WSCnotesHidden::active())
-            QLabel::paintEvent(event);
+        if (WSCnotesHidden::active())
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 250, 220));
+        painter.setPen(QColor(120, 100, 40));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::black);
+        painter.drawText(rect(), Qt::AlignCenter, text_);
     }
 
 private:
+    QString text_;
     QTimer timer_;
 };
 
