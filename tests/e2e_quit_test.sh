@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quitting while sound is active, on a real X server (Xvfb) with the private sound server of
 # sound/pulse_daemon.sh: Shift+Space, Space or Ctrl+R, then Ctrl+Q at once, five times each; qelm
-# must end with status 0 every time. Run under xvfb-run.
+# must end with status 0 every time. Then, without a server, standard error holds qelm's own lines
+# only. Run under xvfb-run.
 #   e2e_quit_test.sh QELM SAMPLE PULSE_DIR
 set -u
 qelm="$1"
@@ -31,5 +32,25 @@ for key in shift+space space ctrl+r; do
     [ "$status" -eq 0 ] || { echo "FAIL: $key then Ctrl+Q, try $try: exit status $status"; failures=$((failures + 1)); }
   done
 done
+# Without a sound server: Qt's own lines stay off the terminal; what matters is said once, as qelm's.
+checks=$((checks + 1))
+PULSE_SERVER=unix:/nonexistent QT_QPA_PLATFORM=xcb "$qelm" "$sample" > "$work/out" 2> "$work/err" &
+pid=$!
+window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+for _ in 1 2; do
+  xdotool windowfocus --sync "$window"
+  xdotool key --window "$window" space
+  sleep 0.5
+  xdotool key Return # the message "No audio output is available"
+  sleep 0.3
+done
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" ctrl+q 2> /dev/null
+timeout 20 tail --pid="$pid" -f /dev/null || kill -9 "$pid"
+wait "$pid"
+if grep -qv '^qelm: ' "$work/err" || [ "$(grep -c 'no sound server could be reached' "$work/err")" -ne 1 ]; then
+  echo "FAIL: standard error without a sound server:"; cat "$work/err"; failures=$((failures + 1))
+fi
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,31 @@ void reportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const Q
     std::cerr << "qelm: cannot open the window on display " << (display.empty() ? "(none)" : display)
               << "; use --batch SCRIPT to work without one\n";
     std::_Exit(1);
+}
+
+// In the window, Qt's own notes (its sound library's, its platform's) are no concern of the person at
+// the terminal: what matters of them is said once, as the program's own line.
+void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    static const struct {
+        const char* seen;
+        const char* said;
+    } kMatters[] = {
+        {"pa_context_connect() failed", "no sound server could be reached; Space and Ctrl+R will say so"},
+        {"Connection terminated", "the sound server went away"},
+    };
+    static std::vector<const char*> told;
+    for (const auto& matter : kMatters) {
+        if (!message.contains(QLatin1String(matter.seen)))
+            continue;
+        if (std::find(told.begin(), told.end(), matter.said) == told.end()) {
+            told.push_back(matter.said);
+            std::cerr << "qelm: " << matter.said << '\n';
+        }
+        return;
+    }
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "qelm: " << message.toLocal8Bit().constData() << '\n';
 }
 
 // Sound still playing or recording is ended while the application exists: its units cannot be
@@ -106,9 +133,9 @@ int main(int argc, char** argv)
         return 1;
     }
     setUpApplication();
-    const QtMessageHandler previous = qInstallMessageHandler(reportUnreachableDisplay);
+    qInstallMessageHandler(reportUnreachableDisplay);
     WSGFstartApplication(argc, argv);
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(sayWhatMatters);
     installListening();
     installRecording(true);
     installDesktopIntegration();
