@@ -21,9 +21,17 @@ bool recording();
 // The samples recorded so far (all of them once the recording is complete).
 const std::vector<int16_t>& recordedSamples();
 
-// Called on the GUI thread as samples arrive, and when the recording ends: complete (all samples
-// are there) or not (cancelled, or the server went away).
-void setRecordingCallbacks(std::function<void()> arrived, std::function<void(bool complete)> ended);
+// How a recording ended. Only a complete one holds samples that all came from the input it
+// started on: when that input goes away, the server would go on with another one (or silence).
+enum class RecordingEnd {
+    Complete,     // every sample is there
+    Cancelled,    // cancelled, or a new recording started
+    InputStopped, // the input went away, or the server did
+    NoSound,      // the input gave no samples for two seconds
+};
+
+// Called on the GUI thread as samples arrive, and when the recording ends.
+void setRecordingCallbacks(std::function<void()> arrived, std::function<void(RecordingEnd)> ended);
 
 // Runs the event loop until the recording has ended.
 void waitUntilRecorded();

@@ -116,10 +116,21 @@ void installRecording(bool askBeforeDropping)
 {
     asking = askBeforeDropping;
     unsavedRecording = nullptr;
-    sound::setRecordingCallbacks(refreshScreenMarks, [](bool complete) {
+    sound::setRecordingCallbacks(refreshScreenMarks, [](sound::RecordingEnd how) {
         refreshScreenMarks();
-        if (complete)
+        switch (how) {
+        case sound::RecordingEnd::Complete:
             loadRecorded();
+            break;
+        case sound::RecordingEnd::InputStopped:
+            showMessageBesideWindow("The audio input stopped; nothing was recorded");
+            break;
+        case sound::RecordingEnd::NoSound:
+            showMessageBesideWindow("The audio input gave no sound for two seconds; nothing was recorded");
+            break;
+        case sound::RecordingEnd::Cancelled:
+            break;
+        }
     });
     WSGFsetProcedureGuard("record", guardProcedure);
 }

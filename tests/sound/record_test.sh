@@ -2,7 +2,8 @@
 # Recording through a real sound server: with the private daemon of pulse_daemon.sh running in
 # DIR, a known signal is written into its source in real time while qelm --batch records half a
 # second and saves it; the saved file holds a stretch of that signal, every sample equal, and the
-# reader accepts it. Without an input the line fails with its message.
+# reader accepts it. Without an input the line fails with its message; an input that gives nothing,
+# or goes away while recording, gives no recording and says why.
 #   record_test.sh QELM DIR
 set -u
 qelm="$1"
@@ -74,5 +75,57 @@ checks=$((checks + 1))
 [ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "qelm: $work/nothing:1: no recording is held" ] || fail "save without a recording: $(cat "$work/err")"
 
 kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; writer=""
+
+# An input that gives nothing: the recording ends after two seconds, nothing is taken. What the
+# writer above left in the source's pipe is read away first.
+python3 - "$dir/source.fifo" <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+try:
+    while os.read(fd, 65536):
+        pass
+except BlockingIOError:
+    pass
+os.close(fd)
+PY
+printf 'record\n' > "$work/silent"
+PULSE_SERVER="unix:$dir/pulse.sock" timeout 20 "$qelm" --batch "$work/silent" > "$work/out" 2> "$work/err"
+status=$?
+checks=$((checks + 1))
+[ "$status" -eq 2 ] && [ "$(cat "$work/out")" = "message (120,120): The audio input gave no sound for two seconds; nothing was recorded" ] ||
+  fail "silent input: status $status, $(cat "$work/out" "$work/err")"
+
+# An input that goes away while recording: nothing is taken (the server would go on with another
+# input, padding the take), and the message says so. The source is put back afterwards.
+python3 - "$dir/source.fifo" <<'PY' &
+import struct, sys, time
+chunk = struct.pack("<441h", *([1000] * 441))
+with open(sys.argv[1], "wb", buffering=0) as fifo:
+    start = time.monotonic()
+    for i in range(300):
+        try:
+            fifo.write(chunk)
+        except BrokenPipeError:
+            break
+        time.sleep(max(0.0, start + (i + 1) * 0.01 - time.monotonic()))
+PY
+writer=$!
+sleep 0.5
+printf 'record\nsave %s/padded.wav\n' "$work" > "$work/vanishing"
+PULSE_SERVER="unix:$dir/pulse.sock" timeout 20 "$qelm" --batch "$work/vanishing" > "$work/out" 2> "$work/err" &
+recorder=$!
+sleep 0.25
+source_module=$(PULSE_SERVER="unix:$dir/pulse.sock" pactl list short modules | awk '$2 == "module-pipe-source" { print $1 }')
+PULSE_SERVER="unix:$dir/pulse.sock" pactl unload-module "$source_module"
+wait "$recorder"
+status=$?
+checks=$((checks + 1))
+[ "$status" -eq 2 ] && [ "$(cat "$work/out")" = "message (120,120): The audio input stopped; nothing was recorded" ] &&
+  [ ! -e "$work/padded.wav" ] || fail "vanishing input: status $status, $(cat "$work/out" "$work/err")"
+kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; writer=""
+PULSE_SERVER="unix:$dir/pulse.sock" pactl load-module module-pipe-source source_name=qelm_source file="$dir/source.fifo" \
+  format=s16le rate=44100 channels=1 > /dev/null
+PULSE_SERVER="unix:$dir/pulse.sock" pactl set-default-source qelm_source
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
