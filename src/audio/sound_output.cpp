@@ -45,11 +45,13 @@ std::unique_ptr<Playback>& current()
     return playback;
 }
 
-std::function<void()>& endCallback()
+std::function<void(bool)>& endCallback()
 {
-    static std::function<void()> callback;
+    static std::function<void(bool)> callback;
     return callback;
 }
+
+void end(bool serverGone);
 
 long long& lastLatency()
 {
@@ -83,7 +85,7 @@ QTimer& watch()
             if (!p)
                 return;
             if (p->sink->state() == QAudio::StoppedState) {
-                stop();
+                end(true);
                 return;
             }
             feed(*p);
@@ -99,6 +101,17 @@ QTimer& watch()
         return t;
     }();
     return *timer;
+}
+
+void end(bool serverGone)
+{
+    std::unique_ptr<Playback> ended = std::move(current());
+    if (!ended)
+        return;
+    watch().stop();
+    ended->sink->stop();
+    if (endCallback())
+        endCallback()(serverGone);
 }
 
 } // namespace
@@ -129,16 +142,7 @@ bool play(const int16_t* samples, long count)
     return true;
 }
 
-void stop()
-{
-    std::unique_ptr<Playback> ended = std::move(current());
-    if (!ended)
-        return;
-    watch().stop();
-    ended->sink->stop();
-    if (endCallback())
-        endCallback()();
-}
+void stop() { end(false); }
 
 bool playing() { return current() != nullptr; }
 
@@ -152,7 +156,7 @@ long sampleHeard()
 
 void waitUntilPlayed() { runEventLoopWhile(playing); }
 
-void setEndCallback(std::function<void()> callback) { endCallback() = std::move(callback); }
+void setEndCallback(std::function<void(bool)> callback) { endCallback() = std::move(callback); }
 
 long long startLatencyMicros() { return lastLatency(); }
 

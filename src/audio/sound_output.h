@@ -25,9 +25,9 @@ long sampleHeard();
 // idle) or playback stopped.
 void waitUntilPlayed();
 
-// Called on the GUI thread whenever playback ends: played to its end, stopped, or the server went
-// away.
-void setEndCallback(std::function<void()> callback);
+// Called on the GUI thread whenever playback ends: played to its end or stopped (serverGone false),
+// or cut off because the sound server went away (true).
+void setEndCallback(std::function<void(bool serverGone)> callback);
 
 // Microseconds from the last play() call to the moment the sink first took samples; -1 before it
 // has (for the benchmarks).

@@ -4,6 +4,7 @@
 #include "audio/sound_output.h"
 #include "commands/notes.h"
 #include "draw/cmnDraw.h"
+#include "procs/dialogs.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -116,10 +117,12 @@ bool isPlaying() { return sound::playing(); }
 void installListening()
 {
     recordingSeen = siii;
-    sound::setEndCallback([] {
+    sound::setEndCallback([](bool serverGone) {
         cursorTimer().stop();
         played = {};
         refreshScreenMarks();
+        if (serverGone)
+            showMessageBesideWindow("The sound server went away; the sound stopped");
     });
     WSGFsetProcedureObserver("listen", whenProcedureRan);
     refreshScreenMarks();

@@ -56,10 +56,11 @@ checks=$((checks + 1))
 [ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "qelm: $work/noserver:2: no audio output is available" ] ||
   fail "no server: status $status, $(cat "$work/err")"
 
-# A server that goes away while playing: playback ends, the script goes on, nothing hangs.
+# A server that goes away while playing: playback ends with a message, the script goes on, nothing
+# hangs.
 bash "$here/pulse_daemon.sh" start "$work/lonely" || fail "second daemon"
 printf 'open %s/speech.wav\nplay whole\nplay whole\nplay whole\nforw\n' "$samples" > "$work/vanishing"
-PULSE_SERVER="unix:$work/lonely/pulse.sock" timeout 30 "$qelm" --batch "$work/vanishing" > /dev/null 2> "$work/err" &
+PULSE_SERVER="unix:$work/lonely/pulse.sock" timeout 30 "$qelm" --batch "$work/vanishing" > "$work/out" 2> "$work/err" &
 player=$!
 sleep 0.6
 bash "$here/pulse_daemon.sh" stop "$work/lonely"
@@ -67,6 +68,9 @@ wait "$player"
 status=$?
 checks=$((checks + 1))
 [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || fail "server gone while playing: status $status, $(cat "$work/err")"
+checks=$((checks + 1))
+grep -qx 'message (120,120): The sound server went away; the sound stopped' "$work/out" ||
+  fail "server gone while playing: no message; $(cat "$work/out")"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
