@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox) on a real X server (Xvfb): the window's class matches the
 # desktop entry, and after the window has been moved the file dialog and a refusal's message box
-# open 20 pixels right of and below it. Run under xvfb-run.
+# open 20 pixels right of and below it; after a question answered Yes the window has the keyboard
+# again; closing it from the title bar while sound plays ends qelm cleanly. Run under xvfb-run.
+#   e2e_wm_test.sh QELM STEREO_WAV SAMPLE PULSE_DIR
 set -u
 qelm="$1"
 stereo="$2"
+sample="$3"
+pulse="$4"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config" # the dialogs remember their folder here, not in the user's settings
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 wm=$!
-trap 'kill "$pid" "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" "$wm" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The top-left corner of a window's client area on the screen, as "X Y".
@@ -59,5 +64,56 @@ xdotool windowactivate --sync "$main" key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 checks=$((checks + 1))
 if kill -0 "$pid" 2>/dev/null; then fail "Ctrl+Q did not quit"; else wait "$pid" || fail "qelm exited with status $?"; fi
+
+# A question answered Yes ("... already holds a snapshot. Replace it?"), seven times: afterwards the
+# main window is the active one, so the next key reaches it.
+printf 'open %s\nsnapshot %s/snap\n' "$sample" "$work" | "$qelm" --batch - > /dev/null 2>&1
+QT_QPA_PLATFORM=xcb "$qelm" "$sample" > "$work/out" 2>&1 &
+pid=$!
+main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+for try in 1 2 3 4 5 6 7; do
+  xdotool windowactivate --sync "$main" key ctrl+s
+  chooser=$(xdotool search --sync --onlyvisible --name '^save snapshot' | head -1)
+  sleep 0.3
+  xdotool type --delay 10 "$work/snap"
+  # Return goes into the folder (after taking the completion offered, if any), then chooses it.
+  question=""
+  for _ in 1 2 3; do
+    xdotool key Return
+    for _ in $(seq 10); do
+      question=$(xdotool search --onlyvisible --name '^Qelm$' | grep -v "^$main\$" | head -1)
+      [ -n "$question" ] && break 2
+      sleep 0.1
+    done
+  done
+  checks=$((checks + 1))
+  if [ -z "$question" ]; then
+    fail "try $try: no question"
+    break
+  fi
+  xdotool windowactivate --sync "$question" key alt+y
+  for _ in $(seq 30); do xdotool search --onlyvisible --name '^Qelm$' | grep -qv "^$main\$" || break; sleep 0.1; done
+  sleep 0.3
+  [ "$(xdotool getactivewindow)" = "$main" ] || fail "try $try: after the question the window is not active"
+done
+
+# Closing the window from the title bar (openbox's Alt+F4) while the whole recording plays.
+export PULSE_SERVER="unix:$pulse/pulse.sock"
+cat "$pulse/sink.fifo" > /dev/null &
+reader=$!
+for try in 1 2 3 4 5; do
+  QT_QPA_PLATFORM=xcb "$qelm" "$sample" > "$work/out" 2>&1 &
+  playing=$!
+  window=$(xdotool search --sync --onlyvisible --pid "$playing" | head -1)
+  xdotool windowactivate --sync "$window" key shift+space
+  sleep 0.2
+  xdotool key alt+F4
+  timeout 20 tail --pid="$playing" -f /dev/null || kill -9 "$playing"
+  wait "$playing"
+  status=$?
+  checks=$((checks + 1))
+  [ "$status" -eq 0 ] || fail "closed while playing, try $try: exit status $status"
+done
+kill "$reader" 2>/dev/null
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

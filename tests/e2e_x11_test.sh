@@ -14,6 +14,7 @@ pulse="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 export PULSE_SERVER="unix:$pulse/pulse.sock"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config" # the dialogs remember their folder here, not in the user's settings
 trap 'kill "$pid" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
