@@ -40,11 +40,18 @@ double powerMapDbfs(double mapValue, int n)
 
 RecordingLevels recordingLevels()
 {
-    long peak = 0;
-    double energy = 0;
-    for (long i = 0; i < maxsize; ++i) {
-        peak = std::max(peak, std::labs(long(siii[i])));
-        energy += double(siii[i]) * double(siii[i]);
+    // Worked out once per recording: the screen's notes ask after every change of the window.
+    static uint64_t workedOutFor = ~uint64_t(0);
+    static RecordingLevels levels{};
+    if (workedOutFor != recordingGeneration) {
+        long peak = 0;
+        double energy = 0;
+        for (long i = 0; i < maxsize; ++i) {
+            peak = std::max(peak, std::labs(long(siii[i])));
+            energy += double(siii[i]) * double(siii[i]);
+        }
+        levels = {levelDbfs(double(peak)), levelDbfs(maxsize > 0 ? std::sqrt(energy / double(maxsize)) : 0.0)};
+        workedOutFor = recordingGeneration;
     }
-    return {levelDbfs(double(peak)), levelDbfs(maxsize > 0 ? std::sqrt(energy / double(maxsize)) : 0.0)};
+    return levels;
 }

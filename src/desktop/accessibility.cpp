@@ -43,10 +43,15 @@ const struct {
 
 void nameValueLabels()
 {
-    for (const auto& label : kValueLabels)
-        if (WSCbase* widget = findWidget(WSCvlabel::kClassName, label.instanceName))
-            widget->qwidget()->setAccessibleName(
-                QString::fromStdString(std::string(label.meaning) + ": " + (siii ? label.value() : std::string("none"))));
+    for (const auto& label : kValueLabels) {
+        WSCbase* widget = findWidget(WSCvlabel::kClassName, label.instanceName);
+        if (!widget)
+            continue;
+        const QString name = QString::fromStdString(std::string(label.meaning) + ": " + (siii ? label.value() : std::string("none")));
+        // Told to a screen reader only when it changed.
+        if (widget->qwidget()->accessibleName() != name)
+            widget->qwidget()->setAccessibleName(name);
+    }
 }
 
 } // namespace

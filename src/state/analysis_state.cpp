@@ -21,6 +21,7 @@ WSDmwindowDev* mdev4 = nullptr;
 PrivateHeap* m_hHeap = nullptr;
 long segmentStart = 0;
 uint64_t analysisArraysGeneration = 0;
+uint64_t recordingGeneration = 0;
 
 namespace {
 
@@ -53,6 +54,7 @@ void replaceRecording(int16_t* samples, int32_t count, int32_t frequency)
     siii = samples;
     maxsize = count;
     sampleFreq = frequency;
+    ++recordingGeneration;
 }
 
 void releaseSegment()
@@ -94,6 +96,7 @@ void copySegmentAt(long p)
 void resetAnalysisState()
 {
     release(siii);
+    ++recordingGeneration;
     release(seliii);
     releaseAnalysisArrays();
     maxsize = selsize = sampleFreq = selFreqSize = 0;

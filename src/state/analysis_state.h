@@ -38,6 +38,10 @@ extern long segmentStart;
 // stays the same, the maps hold what the last analysis wrote.
 extern uint64_t analysisArraysGeneration;
 
+// Counts every change of the recording held (replaced or released): while it stays the same, siii
+// holds the same samples, so what was worked out from them still holds.
+extern uint64_t recordingGeneration;
+
 // Replaces the recording: the old buffer is released first, then the new one is taken over.
 void replaceRecording(int16_t* samples, int32_t count, int32_t frequency);
 
