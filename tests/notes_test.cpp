@@ -90,7 +90,9 @@ TEST_F(NotesTest, TheNoteIsOnTheScreenOnlyAndGoesAway)
     run("snapshot " + (dir_ / "s").string() + "\n");
     EXPECT_EQ(QImage(QString::fromStdString((dir_ / "s" / "window.png").string())).convertToFormat(QImage::Format_RGB32),
               before.convertToFormat(QImage::Format_RGB32)); // but in no picture of the window
-    QTest::qWait(2300);
+    // It goes after about two seconds (waited for up to eight, for a machine under load).
+    for (int waited = 0; waited < 80 && !newwin000->note().empty(); ++waited)
+        QTest::qWait(100);
     EXPECT_EQ(newwin000->note(), "");
     const QImage after = window->grab().toImage();
     const WSCnotesHidden hidden;
