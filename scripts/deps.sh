@@ -6,7 +6,8 @@ packages=(
   g++ cmake ninja-build make
   qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libdeflate-dev time
+  libfftw3-dev libdeflate-dev time pkg-config
+  libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg
   fonts-dejavu-core
   sox espeak-ng pulseaudio pulseaudio-utils
   clang libfuzzer-14-dev llvm-14

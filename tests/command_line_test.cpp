@@ -29,6 +29,11 @@ TEST(CommandLineTest, Cases)
         {{"-x"}, Mode::Error, "", "", "unknown option '-x'"},
         {{"caf\xe9 \xff.wav"}, Mode::Window, "caf\xe9 \xff.wav", "", ""},
         {{"-"}, Mode::Window, "-", "", ""},
+        {{"--start"}, Mode::Error, "", "", "--start needs seconds"},
+        {{"--start", "2:37", "a.m4a"}, Mode::Error, "", "", "--start: '2:37' is not a time in seconds"},
+        {{"--start", "3"}, Mode::Error, "", "", "--start needs a file to import"},
+        {{"--start", "1", "--start", "2", "a.m4a"}, Mode::Error, "", "", "--start given twice"},
+        {{"--batch", "run.txt", "--start", "1"}, Mode::Error, "", "", "--batch takes no --start; use seek in the script"},
     };
     for (const auto& c : cases) {
         const CommandLine line = parseCommandLine(c.arguments);
@@ -37,6 +42,24 @@ TEST(CommandLineTest, Cases)
         EXPECT_EQ(line.file, c.file);
         EXPECT_EQ(line.script, c.script);
         EXPECT_EQ(line.problem, c.problem);
+    }
+}
+
+TEST(CommandLineTest, StartIsKeptInSamples)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<int64_t> start;
+    } cases[] = {
+        {{"a.m4a"}, std::nullopt},
+        {{"--start", "157.5", "a.m4a"}, 157 * 44100 + 22050},
+        {{"a.m4a", "--start=0"}, 0},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.mode, Mode::Window) << line.problem;
+        EXPECT_EQ(line.file, "a.m4a");
+        EXPECT_EQ(line.start, c.start);
     }
 }
 

@@ -61,9 +61,11 @@ TEST_F(DesktopTest, DroppingOneFileLoadsItAsTheDialogWould)
     EXPECT_EQ(label("newvlab_000"), "dropped file.wav");
     EXPECT_EQ(label("newvlab_012"), "6000");
     const std::string stereo = writeFile("stereo.wav", wav::riff("WAVE", {wav::fmtChunk(2), wav::dataChunk(tone(10))}));
+    // A file "select WAVE" refuses is imported instead.
     EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(stereo))}));
-    EXPECT_EQ(messages_, "120,120: Sorry, this program is for single-channel only\n");
-    EXPECT_EQ(label("newvlab_000"), "dropped file.wav");
+    EXPECT_EQ(messages_, "");
+    EXPECT_EQ(label("newvlab_000"), "stereo.wav 0:00.000");
+    EXPECT_EQ(label("newvlab_012"), "5"); // ten samples, two channels
 }
 
 TEST_F(DesktopTest, OtherDropsAreIgnored)

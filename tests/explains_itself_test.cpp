@@ -57,12 +57,17 @@ protected:
             seen_ += std::string("save dialog: ") + d.getProperty(WSNtitleString).getString() + "\n";
             return std::optional<std::string>();
         });
+        WSGFsetAudioFileSelectAnswer([this](const WSCaudioFileSelect& d) {
+            seen_ += std::string("sound file dialog: ") + d.getProperty(WSNtitleString).getString() + "\n";
+            return std::optional<std::string>();
+        });
     }
 
     void TearDown() override
     {
         WSGFsetFolderAndQuestionAnswers(nullptr, nullptr);
         WSGFsetSaveFileSelectAnswer(nullptr);
+        WSGFsetAudioFileSelectAnswer(nullptr);
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->objectName() == "keysSheet")
                 widget->close();
@@ -106,7 +111,7 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
             inMenu.push_back(&command);
     ASSERT_EQ(actions.size(), qsizetype(inMenu.size()));
     // Every command that acts, with its key; quitting is checked where it asks below.
-    const std::vector<std::string> names = {"Open a WAV file", "Play the segment", "Play the whole recording",
+    const std::vector<std::string> names = {"Open a WAV file", "Import any sound file (half a second at a time)", "Play the segment", "Play the whole recording",
                                             "Record half a second", "Save a snapshot", "Save the recording",
                                             "Copy the picture (of the view under the mouse, or of the window)",
                                             "Copy the values of the map under the mouse", "Keys and gestures", "Quit"};

@@ -1,14 +1,18 @@
 #include "app/command_line.h"
 
+#include "import/time_text.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
 const char* const kUsage =
-    "Usage: qelm [FILE]\n"
+    "Usage: qelm [--start SECONDS] [FILE]\n"
     "       qelm --batch SCRIPT\n"
-    "Shows a mono 44.1 kHz 16-bit WAV recording in time and in frequency.\n"
+    "Shows a recording in time and in frequency: a mono 44.1 kHz 16-bit WAV file as it is, any other\n"
+    "sound file (FLAC, MP3, Ogg, Opus, M4A, AIFF, any WAV) half a second at a time.\n"
     "\n"
     "  FILE            open this recording at start\n"
+    "  --start SECONDS import FILE's half second from SECONDS on (decimal seconds)\n"
     "  --batch SCRIPT  perform the script's actions without a display ('-': standard input)\n"
     "  -h, --help      show this help\n"
     "  -v, --version   show the version\n";
@@ -25,7 +29,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption batch(QStringLiteral("batch"), QString(), QStringLiteral("SCRIPT"));
-    parser.addOptions({help, version, batch});
+    const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("SECONDS"));
+    parser.addOptions({help, version, batch, start});
     // Paths are bytes, whatever the locale: each byte travels as one Latin-1 character, so they
     // come back exactly as given.
     QStringList words{QStringLiteral("qelm")};
@@ -37,7 +42,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             return fail("unknown option '" + std::string(name.size() == 1 ? "-" : "--") + name.toStdString() + "'");
         }
         if (parser.errorText().contains(QStringLiteral("Missing value")))
-            return fail("--batch needs a script");
+            return fail(parser.errorText().contains(QStringLiteral("start")) ? "--start needs seconds" : "--batch needs a script");
         return fail(parser.errorText().toStdString());
     }
     CommandLine line;
@@ -57,6 +62,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             return fail("--batch given twice");
         if (!files.empty())
             return fail("--batch takes no file; open it in the script");
+        if (parser.isSet(start))
+            return fail("--batch takes no --start; use seek in the script");
         line.mode = CommandLine::Mode::Batch;
         line.script = parser.value(batch).toLatin1().toStdString();
         return line;
@@ -65,5 +72,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         return fail("only one file can be opened");
     if (!files.empty())
         line.file = files.front();
+    if (parser.isSet(start)) {
+        if (parser.values(start).size() > 1)
+            return fail("--start given twice");
+        const std::string seconds = parser.value(start).toLatin1().toStdString();
+        const std::optional<int64_t> samples = parseSeconds(seconds);
+        if (!samples)
+            return fail("--start: '" + seconds + "' is not a time in seconds");
+        if (files.empty())
+            return fail("--start needs a file to import");
+        line.start = *samples;
+    }
     return line;
 }

@@ -1,12 +1,15 @@
-// What the command line asks for: qelm [FILE] | qelm --batch SCRIPT | --help | --version.
+// What the command line asks for: qelm [--start SECONDS] [FILE] | qelm --batch SCRIPT | --help | --version.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct CommandLine {
     enum class Mode { Window, Batch, Help, Version, Error } mode = Mode::Window;
     std::string file;    // Window: the recording to open, if any
+    std::optional<int64_t> start; // Window: --start, in samples at 44.1 kHz: the file is imported from there
     std::string script;  // Batch: the script's path, or "-" for standard input
     std::string problem; // Error: what is wrong
 };

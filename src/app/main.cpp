@@ -2,10 +2,10 @@
 #include "batch/batch.h"
 #include "batch/script_reader.h"
 #include "commands/listen.h"
-#include "commands/open.h"
 #include "commands/record.h"
 #include "desktop/desktop.h"
 #include "desktop/help.h"
+#include "desktop/importing.h"
 #include "toolkit/ws.h"
 #include "window/app_setup.h"
 
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     installRecording(true);
     installDesktopIntegration();
     if (!line.file.empty())
-        openAsIfChosen(line.file);
+        openOrImportFromWindow(line.file, line.start);
     const int status = WSGFmainLoop();
     endSound();
     WSGFendApplication();

@@ -2,9 +2,11 @@
 
 #include "audio/sound_output.h"
 #include "batch/script_reader.h"
+#include "commands/import.h"
 #include "commands/listen.h"
 #include "commands/record.h"
 #include "commands/snapshot.h"
+#include "import/time_text.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
@@ -140,6 +142,35 @@ private:
         return std::nullopt;
     }
 
+    std::optional<Failure> importPath(const std::string& path) { return failedWith(importFile(path, 0)); }
+
+    std::optional<Failure> seek(const std::string& text)
+    {
+        const std::optional<int64_t> start = parseSeconds(text);
+        if (!start)
+            return Failure{2, "'" + escapeControls(text) + "' is not a time in seconds"};
+        return failedWith(seekImported(*start));
+    }
+
+    std::optional<Failure> page(const std::string& which)
+    {
+        static const struct {
+            const char* word;
+            Page page;
+        } kPages[] = {{"next", Page::Next}, {"prev", Page::Prev}, {"first", Page::First}, {"last", Page::Last}};
+        for (const auto& known : kPages)
+            if (which == known.word)
+                return failedWith(pageImported(known.page));
+        return Failure{2, "'" + escapeControls(which) + "' is not 'next', 'prev', 'first' or 'last'"};
+    }
+
+    static std::optional<Failure> failedWith(const std::optional<std::string>& problem)
+    {
+        if (problem)
+            return Failure{2, escapeControls(*problem)};
+        return std::nullopt;
+    }
+
     std::optional<Failure> segment(const std::string& item) { return choose("newcomb_000", item); }
     std::optional<Failure> frame(const std::string& item) { return choose("newcomb_001", item); }
 
@@ -220,6 +251,9 @@ private:
 const BatchRun::Verb BatchRun::kVerbs[] = {
     {"open", Argument::Path, &BatchRun::open},
     {"cancel", Argument::None, &BatchRun::cancel},
+    {"import", Argument::Path, &BatchRun::importPath},
+    {"seek", Argument::Word, &BatchRun::seek},
+    {"page", Argument::Word, &BatchRun::page},
     {"segment", Argument::Word, &BatchRun::segment},
     {"frame", Argument::Word, &BatchRun::frame},
     {"drag", Argument::Word, &BatchRun::drag},

@@ -7,6 +7,9 @@
 //   play segment   play what the segment view shows          play whole   play all of the recording
 //                  (each returns when the sound has been played)
 //   record         record half a second and load it       save PATH    write the held recording as WAV
+//   import PATH    half a second of any sound file, from its start
+//   seek SECONDS   the imported file's half second from SECONDS on (decimal seconds)
+//   page next|prev|first|last   the imported file's next or previous half second, its start or its end
 //
 // Lines end with LF, CRLF or CR. Blank lines and lines starting with '#' are skipped. Each message dialog prints
 // "message (X,Y): TEXT" on out.

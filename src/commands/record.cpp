@@ -19,45 +19,26 @@ namespace {
 
 bool asking = false;
 bool lastLoaded = false;
-bool loadingRecording = false;
 std::string recordingName;                 // "recording HH:MM:SS" of the recording under way
 const int16_t* unsavedRecording = nullptr; // siii while it holds a recording not yet saved
 std::string unsavedName;
 
 bool holdsUnsavedRecording() { return siii && siii == unsavedRecording; }
 
-// Loads the recorded samples through "select WAVE", from a WAV file named as the label will read.
 void loadRecorded()
 {
-    const std::vector<int16_t>& samples = sound::recordedSamples();
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qelm-recording-XXXXXX";
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    if (!::mkdtemp(folder.data())) {
-        showMessageBesideWindow("cannot keep the recording: no temporary folder");
+    if (const std::optional<std::string> problem = openSamplesAs(recordingName, sound::recordedSamples())) {
+        showMessageBesideWindow("cannot keep the recording: " + *problem);
         return;
     }
-    const std::string dir = folder.data();
-    const std::optional<FileError> problem =
-        replaceFilesInFolder(dir, {{recordingName, waveFileBytes(samples.data(), long(samples.size()))}}, {});
-    if (!problem) {
-        loadingRecording = true;
-        openAsIfChosen(pathInFolder(dir, recordingName));
-        loadingRecording = false;
-        unsavedRecording = siii;
-        unsavedName = recordingName;
-        lastLoaded = true;
-    } else {
-        showMessageBesideWindow(problem->message());
-    }
-    ::unlink(pathInFolder(dir, recordingName).c_str());
-    ::rmdir(dir.c_str());
+    unsavedRecording = siii;
+    unsavedName = recordingName;
+    lastLoaded = true;
 }
 
 bool guardProcedure(WSCbase* widget, int trigger)
 {
-    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || loadingRecording)
+    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || openingSamples())
         return true;
     return mayDropRecording();
 }

@@ -4,6 +4,7 @@
 #include "commands/notes.h"
 #include "commands/record.h"
 #include "desktop/help.h"
+#include "desktop/importing.h"
 #include "desktop/save_and_copy.h"
 #include "procs/dialogs.h"
 #include "state/analysis_state.h"
@@ -76,6 +77,7 @@ void step(WSCbase* button, QAbstractSlider::SliderAction sliderAction)
 // buttons' own keys).
 const Command kCommands[] = {
     {"Open a WAV file", Qt::CTRL | Qt::Key_O, [](const View*) { press(newvbtn_000); }, true},
+    {"Import any sound file (half a second at a time)", Qt::CTRL | Qt::Key_I, [](const View*) { importFromKey(); }, true},
     {"Play the segment", QKeyCombination(Qt::Key_Space), [](const View*) { playOrStop(PlayWhat::Segment); }, true},
     {"Play the whole recording", Qt::SHIFT | Qt::Key_Space, [](const View*) { playOrStop(PlayWhat::Whole); }, true},
     {"Record half a second", Qt::CTRL | Qt::Key_R, recordFromKey, true},
@@ -90,6 +92,10 @@ const Command kCommands[] = {
      [](const View*) { step(newvbtn_001, QAbstractSlider::SliderSingleStepSub); }, false},
     {"Step forward one sample", QKeyCombination(Qt::Key_Right),
      [](const View*) { step(newvbtn_002, QAbstractSlider::SliderSingleStepAdd); }, false},
+    {"Imported file: the next half second", Qt::CTRL | Qt::Key_PageDown, [](const View*) { pageFromKey(Page::Next); }, false},
+    {"Imported file: the half second before", Qt::CTRL | Qt::Key_PageUp, [](const View*) { pageFromKey(Page::Prev); }, false},
+    {"Imported file: its start", Qt::CTRL | Qt::Key_Home, [](const View*) { pageFromKey(Page::First); }, false},
+    {"Imported file: its end", Qt::CTRL | Qt::Key_End, [](const View*) { pageFromKey(Page::Last); }, false},
 };
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "desktop/desktop.h"
 
 #include "commands/levels.h"
-#include "commands/open.h"
 #include "commands/record.h"
 #include "desktop/accessibility.h"
 #include "desktop/command_table.h"
 #include "desktop/help.h"
+#include "desktop/importing.h"
 #include "desktop/readout.h"
 #include "desktop/save_and_copy.h"
 #include "state/analysis_state.h"
@@ -47,7 +47,7 @@ protected:
             const QString path = droppedFile(drop->mimeData());
             if (path.isEmpty() || !takeAsCopy(drop))
                 return false;
-            openAsIfChosen(QFile::encodeName(path).toStdString());
+            openOrImportFromWindow(QFile::encodeName(path).toStdString());
             return true;
         }
         case QEvent::Close:
@@ -91,7 +91,7 @@ private:
             return false;
         const RecordingLevels levels = recordingLevels();
         const std::string text = std::string(newvlab_000->getProperty(WSNlabelString).getString()) + "\npeak " +
-                                 dbText(levels.peakDbfs) + " dBFS, RMS " + dbText(levels.rmsDbfs) + " dBFS";
+                                 dbText(levels.peakDbfs) + " dBFS, RMS " + dbText(levels.rmsDbfs) + " dBFS" + excerptTooltip();
         QToolTip::showText(help->globalPos(), QString::fromStdString(text), newvlab_000->qwidget());
         return true;
     }
@@ -138,6 +138,7 @@ void installDesktopIntegration()
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     installKeys(window);
+    installImporting();
     installTooltips();
     installAccessibleNames();
 }

@@ -47,6 +47,12 @@ WSCsaveFileSelectAnswer& saveFileSelectAnswer()
     return answer;
 }
 
+WSCaudioFileSelectAnswer& audioFileSelectAnswer()
+{
+    static WSCaudioFileSelectAnswer answer;
+    return answer;
+}
+
 QPoint placeOf(const WSCbase& dialog)
 {
     return {int(static_cast<short>(std::strtol(dialog.getProperty(WSNx).getString(), nullptr, 10))),
@@ -140,6 +146,21 @@ std::optional<std::string> askPerson(const WSCsaveFileSelect& dialog)
         chooser.setFileMode(QFileDialog::AnyFile);
         chooser.setNameFilters(waveFilters());
         chooser.setDefaultSuffix(QStringLiteral("wav"));
+        if (!proposed.isEmpty())
+            chooser.selectFile(proposed);
+    });
+}
+
+std::optional<std::string> askPerson(const WSCaudioFileSelect& dialog)
+{
+    static const QStringList filters{
+        QStringLiteral("Sound files (*.wav *.w64 *.rf64 *.aif *.aiff *.aifc *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.mp4 *.aac "
+                       "*.WAV *.W64 *.RF64 *.AIF *.AIFF *.AIFC *.FLAC *.OGG *.OGA *.OPUS *.MP3 *.M4A *.MP4 *.AAC)"),
+        QStringLiteral("All files (*)")};
+    const QString proposed = QFile::decodeName(dialog.getProperty(WSNfileName).getString());
+    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [&proposed](QFileDialog& chooser) {
+        chooser.setFileMode(QFileDialog::ExistingFile);
+        chooser.setNameFilters(filters);
         if (!proposed.isEmpty())
             chooser.selectFile(proposed);
     });
@@ -246,6 +267,27 @@ WSCsaveFileSelect* WSGIappSaveFileSelect()
 void WSGFsetSaveFileSelectAnswer(WSCsaveFileSelectAnswer saveFileSelect)
 {
     saveFileSelectAnswer() = std::move(saveFileSelect);
+}
+
+int WSCaudioFileSelect::popup()
+{
+    WSGFendSliderDrags();
+    const std::optional<std::string> path = audioFileSelectAnswer() ? audioFileSelectAnswer()(*this) : askPerson(*this);
+    if (!path)
+        return 0;
+    fileName_ = *path;
+    return 1;
+}
+
+WSCaudioFileSelect* WSGIappAudioFileSelect()
+{
+    static WSCaudioFileSelect dialog;
+    return &dialog;
+}
+
+void WSGFsetAudioFileSelectAnswer(WSCaudioFileSelectAnswer audioFileSelect)
+{
+    audioFileSelectAnswer() = std::move(audioFileSelect);
 }
 
 WSCfolderSelect* WSGIappFolderSelect()

@@ -62,6 +62,21 @@ private:
     std::string fileName_;
 };
 
+// Chooses an existing sound file of any kind; titled with WSNtitleString, starting on the file
+// WSNfileName names (a path) when it is set.
+class WSCaudioFileSelect : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCaudioFileSelect";
+    WSCaudioFileSelect() : WSCbase(nullptr, "audioFileSelect", false) {}
+    const char* getClassName() const override { return kClassName; }
+    // 1 when a file was accepted; then getFileName() is its path.
+    int popup();
+    const char* getFileName() const { return fileName_.c_str(); }
+
+private:
+    std::string fileName_;
+};
+
 // Asks WSNlabelString with "Yes" and "No".
 class WSCquestionDialog : public WSCbase {
 public:
@@ -77,6 +92,7 @@ WSCmessageDialog* WSGIappMessageDialog();
 WSCfolderSelect* WSGIappFolderSelect();
 WSCquestionDialog* WSGIappQuestionDialog();
 WSCsaveFileSelect* WSGIappSaveFileSelect();
+WSCaudioFileSelect* WSGIappAudioFileSelect();
 
 // Answers a file selection: the accepted path, or nothing when cancelled.
 using WSCfileSelectAnswer = std::function<std::optional<std::string>(const WSCfileSelect&)>;
@@ -96,3 +112,6 @@ void WSGFsetFolderAndQuestionAnswers(WSCfolderSelectAnswer folderSelect, WSCques
 // Answers the save-file selection (the chosen path, or nothing); empty brings back the real one.
 using WSCsaveFileSelectAnswer = std::function<std::optional<std::string>(const WSCsaveFileSelect&)>;
 void WSGFsetSaveFileSelectAnswer(WSCsaveFileSelectAnswer saveFileSelect);
+// Answers the sound-file selection (the chosen path, or nothing); empty brings back the real one.
+using WSCaudioFileSelectAnswer = std::function<std::optional<std::string>(const WSCaudioFileSelect&)>;
+void WSGFsetAudioFileSelectAnswer(WSCaudioFileSelectAnswer audioFileSelect);

@@ -1,0 +1,98 @@
+#include "desktop/importing.h"
+
+#include "commands/open.h"
+#include "procs/dialogs.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+
+#include <cctype>
+#include <sys/stat.h>
+
+namespace {
+
+std::string offeredPath; // the file "select WAVE" last refused
+uint64_t generationBeforeOpen = 0;
+
+void tell(const std::optional<std::string>& problem)
+{
+    if (!problem)
+        return;
+    std::string text = *problem;
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    showMessageBesideWindow(text);
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Before "select WAVE" runs, its dialog's name is cleared: after it, a name means a file was
+// chosen this time, and an unchanged recording that it was refused.
+bool beforeSelectWave(WSCbase* widget, int trigger)
+{
+    if (widget == newvbtn_000 && trigger == WSEV_ACTIVATE) {
+        WSGIappFileSelect()->setPropertyV(WSNfileName, "");
+        generationBeforeOpen = recordingGeneration;
+    }
+    return true;
+}
+
+void afterSelectWave(WSCbase* widget, int trigger)
+{
+    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || openingSamples())
+        return;
+    WSCfileSelect* chooser = WSGIappFileSelect();
+    const std::string name = chooser->getProperty(WSNfileName).getString();
+    if (name.empty() || recordingGeneration != generationBeforeOpen || !isFile(chooser->getFileName()))
+        return;
+    offeredPath = chooser->getFileName();
+    newwin000->showNote("Ctrl+I imports " + name + ": any format, rate and channels");
+}
+
+} // namespace
+
+void importFromKey()
+{
+    WSCaudioFileSelect* chooser = WSGIappAudioFileSelect();
+    placeBesideWindow(chooser);
+    chooser->setPropertyV(WSNtitleString, "Import a recording");
+    chooser->setPropertyV(WSNfileName, offeredPath.c_str());
+    if (chooser->popup() != 1)
+        return;
+    tell(importFile(chooser->getFileName(), 0));
+}
+
+void pageFromKey(Page page)
+{
+    if (!heldExcerpt()) {
+        newwin000->showNote("Nothing imported: Ctrl+I imports a file");
+        return;
+    }
+    tell(pageImported(page));
+}
+
+void openOrImportFromWindow(const std::string& path, std::optional<int64_t> start)
+{
+    tell(start ? importFile(path, *start) : openOrImport(path));
+}
+
+std::string excerptTooltip()
+{
+    const Excerpt* excerpt = heldExcerpt();
+    if (!excerpt)
+        return {};
+    std::string text = "\nfrom " + excerpt->source.description();
+    if (excerpt->clipped > 0)
+        text += "\n" + std::to_string(excerpt->clipped) + (excerpt->clipped == 1 ? " sample" : " samples") +
+                " clipped at full scale";
+    return text;
+}
+
+void installImporting()
+{
+    WSGFsetProcedureGuard("importing", beforeSelectWave);
+    WSGFsetProcedureObserver("importing", afterSelectWave);
+}

@@ -1,0 +1,22 @@
+// Importing from the window: Ctrl+I chooses any sound file; Ctrl+PageDown/PageUp move the excerpt
+// by half a second, Ctrl+Home/End go to the file's start and end. After "select WAVE" refuses a
+// file that is there, a note offers Ctrl+I for it, and Ctrl+I's dialog starts on it.
+#pragma once
+
+#include "commands/import.h"
+
+#include <optional>
+#include <string>
+
+void importFromKey();
+void pageFromKey(Page page);
+
+// Opens a file given outside the dialogs (a drop, the command line) as openOrImport does, or
+// imports it from start when one is given; any failure is told in the message dialog.
+void openOrImportFromWindow(const std::string& path, std::optional<int64_t> start = std::nullopt);
+
+// What the file-name label's tooltip adds for an excerpt: the file's format and its clipping.
+std::string excerptTooltip();
+
+// Once per built main window.
+void installImporting();

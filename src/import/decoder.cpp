@@ -1,0 +1,14 @@
+#include "import/decoder.h"
+
+OpenedDecoder openDecoder(const std::string& path)
+{
+    OpenedDecoder opened = openSndfileDecoder(path);
+    if (opened.decoder)
+        return opened;
+    // FFmpeg is asked only when libsndfile does not know the format; its own refusal of a file it
+    // does not take says less than libsndfile's.
+    OpenedDecoder fallback = openFfmpegDecoder(path);
+    if (fallback.decoder || !fallback.reason.empty())
+        return fallback;
+    return opened;
+}

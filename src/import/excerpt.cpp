@@ -1,0 +1,173 @@
+#include "import/excerpt.h"
+
+#include "import/decoder.h"
+#include "import/time_text.h"
+#include "state/analysis_state.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int64_t kStretch = kMaxSamples; // the fixed stretches resampling is done in
+constexpr int kLowestRate = 1000, kHighestRate = 768000, kMostChannels = 64;
+
+int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+class Resampled {
+public:
+    explicit Resampled(Decoder& decoder) : decoder_(decoder), rate_(decoder.format().rate)
+    {
+        const int common = std::gcd(rate_, kRate);
+        periodIn_ = rate_ / common;
+        periodOut_ = kRate / common;
+        length_ = (decoder.format().frames * kRate + rate_ / 2) / rate_;
+    }
+
+    int64_t length() const { return length_; }
+
+    // Samples [first, first + count) of the whole file at 44.1 kHz, appended to out.
+    bool append(int64_t first, int64_t count, std::vector<double>& out, std::string& reason)
+    {
+        for (int64_t stretch = first / kStretch; stretch * kStretch < first + count; ++stretch) {
+            std::vector<double> samples;
+            if (!resampleStretch(stretch, samples, reason))
+                return false;
+            const int64_t from = std::max(first, stretch * kStretch) - stretch * kStretch;
+            const int64_t to = std::min(first + count, stretch * kStretch + int64_t(samples.size())) - stretch * kStretch;
+            if (from < to)
+                out.insert(out.end(), samples.begin() + from, samples.begin() + to);
+        }
+        return true;
+    }
+
+private:
+    // Stretch n: samples [n * kStretch, (n + 1) * kStretch) of the whole, fewer at its end.
+    bool resampleStretch(int64_t n, std::vector<double>& samples, std::string& reason)
+    {
+        const int64_t first = n * kStretch, end = std::min(first + kStretch, length_);
+        if (rate_ == kRate)
+            return readAll(first, end - first, samples, reason);
+
+        // A margin of a tenth of a second either side is well beyond the filter's reach. The
+        // read starts on a sample that falls exactly on a 44.1 kHz sample, so the output is on
+        // the whole file's grid.
+        const int64_t margin = kRate / 10;
+        const int64_t periods = std::max<int64_t>(0, floorDiv(first - margin, periodOut_));
+        const int64_t readFrom = periods * periodIn_, outFrom = periods * periodOut_;
+        const int64_t readTo = std::min(decoder_.format().frames, ((end + margin) * rate_ + kRate - 1) / kRate);
+        std::vector<double> input;
+        if (!readAll(readFrom, readTo - readFrom, input, reason))
+            return false;
+
+        static const bool portable = [] {
+            // libsoxr picks a vector engine by the processor; its plain engine gives the same
+            // samples on every x86-64, as the maps are.
+            return ::setenv("SOXR_USE_SIMD64", "0", 1) == 0;
+        }();
+        (void)portable;
+        soxr_error_t error = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+        soxr_t resampler = soxr_create(rate_, kRate, 1, &error, &io, &quality, nullptr);
+        if (!resampler) {
+            reason = error;
+            return false;
+        }
+        // Room for all the input gives, so that soxr takes all of it before it is told the end.
+        std::vector<double> output(std::size_t((readTo - readFrom) * kRate / rate_ + 1024));
+        std::size_t taken = 0, total = 0;
+        for (;;) {
+            std::size_t used = 0, made = 0;
+            const bool ended = taken == input.size();
+            soxr_process(resampler, ended ? nullptr : input.data() + taken, input.size() - taken, &used,
+                         output.data() + total, output.size() - total, &made);
+            taken += used;
+            total += made;
+            if ((ended && made == 0) || total == output.size() || (!ended && used == 0 && made == 0))
+                break;
+        }
+        soxr_delete(resampler);
+        const int64_t skip = first - outFrom, have = std::min<int64_t>(int64_t(total) - skip, end - first);
+        samples.assign(output.begin() + skip, output.begin() + skip + std::max<int64_t>(0, have));
+        return true;
+    }
+
+    // Frames [first, first + count), all of them: a file that ends before its stated length is cut short.
+    bool readAll(int64_t first, int64_t count, std::vector<double>& samples, std::string& reason)
+    {
+        if (!decoder_.read(first, count, samples, reason))
+            return false;
+        if (int64_t(samples.size()) < count) {
+            reason = "the file is cut short: it holds less than its header says";
+            return false;
+        }
+        return true;
+    }
+
+    Decoder& decoder_;
+    int rate_;
+    int64_t periodIn_ = 1, periodOut_ = 1, length_ = 0;
+};
+
+// Rounded to 16 bits without dither, clipped, and the clipped ones counted.
+std::vector<int16_t> toSixteenBits(const std::vector<double>& samples, long& clipped)
+{
+    std::vector<int16_t> out(samples.size());
+    clipped = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double scaled = std::nearbyint(samples[i] * 32768.0);
+        if (scaled > 32767.0 || scaled < -32768.0 || std::isnan(scaled)) {
+            ++clipped;
+            out[i] = scaled < 0 ? -32768 : 32767;
+        } else {
+            out[i] = int16_t(scaled);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ImportResult importExcerpt(const std::string& path, int64_t start)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return {std::nullopt, "the file cannot be found"};
+    if (!S_ISREG(status.st_mode))
+        return {std::nullopt, "it is not a file"};
+    if (status.st_size == 0)
+        return {std::nullopt, "the file is empty"};
+
+    OpenedDecoder opened = openDecoder(path);
+    if (!opened.decoder)
+        return {std::nullopt, opened.reason};
+    const SourceFormat& source = opened.decoder->format();
+    if (source.rate < kLowestRate || source.rate > kHighestRate)
+        return {std::nullopt, "its rate, " + std::to_string(source.rate) + " Hz, is outside 1000 to 768000 Hz"};
+    if (source.channels > kMostChannels)
+        return {std::nullopt, "it has " + std::to_string(source.channels) + " channels; at most 64 can be read"};
+
+    Resampled whole(*opened.decoder);
+    if (start < 0 || start >= whole.length())
+        return {std::nullopt, "the start, " + timeText(start) + ", is past its end, " + timeText(whole.length())};
+    std::vector<double> samples;
+    std::string reason;
+    if (!whole.append(start, std::min<int64_t>(kMaxSamples, whole.length() - start), samples, reason))
+        return {std::nullopt, reason};
+    if (samples.empty())
+        return {std::nullopt, "the file holds no sound"};
+
+    Excerpt excerpt;
+    excerpt.samples = toSixteenBits(samples, excerpt.clipped);
+    excerpt.start = start;
+    excerpt.length = whole.length();
+    excerpt.source = source;
+    return {std::move(excerpt), {}};
+}

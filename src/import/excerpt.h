@@ -1,0 +1,30 @@
+// Half a second of any recording, as "select WAVE" takes it: one channel, 44.1 kHz, 16 bits.
+//
+// The file is seen as if wholly resampled to 44.1 kHz (libsoxr, very high quality); an excerpt
+// is a stretch of that, read and resampled with a margin on either side, so its cost does not
+// grow with the file. Resampling is done in fixed stretches of the whole, so a sample has the
+// same value whichever excerpt holds it: excerpts side by side join exactly.
+#pragma once
+
+#include "import/source_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Excerpt {
+    std::vector<int16_t> samples; // kMaxSamples, or fewer at the end of a short file
+    int64_t start = 0;            // the first sample, in samples at 44.1 kHz from the file's start
+    int64_t length = 0;           // the whole file, in samples at 44.1 kHz
+    long clipped = 0;             // samples of the excerpt beyond full scale, kept at its ends
+    SourceFormat source;
+};
+
+struct ImportResult {
+    std::optional<Excerpt> excerpt;
+    std::string reason; // when there is no excerpt: why, in the words of the library that read the file
+};
+
+// The excerpt of the file at path starting at start (samples at 44.1 kHz).
+ImportResult importExcerpt(const std::string& path, int64_t start);

@@ -1,0 +1,175 @@
+// libsndfile: WAV in all its kinds, W64, RF64, AIFF/AIFC, FLAC, Ogg Vorbis, Opus, MP3 and more.
+#include "import/decoder.h"
+
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <regex>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kMostFrames = int64_t(1) << 40; // far beyond any recording; keeps sums in range
+
+// The name libsndfile gives a major format or a subtype.
+std::string formatName(int format)
+{
+    SF_FORMAT_INFO info{};
+    info.format = format;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || !info.name)
+        return "unknown";
+    return info.name;
+}
+
+int storedBits(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 32;
+    case SF_FORMAT_DOUBLE:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
+// libsndfile reads a chunked file whose container says it is longer than it is (cut short in a
+// copy or a download) without an error, shortening it; its log tells. A stated size of 0 or
+// near 4 GiB is a writer that could not go back to fill it in, not a cut.
+bool cutShort(SNDFILE* file)
+{
+    char log[16384] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    static const std::regex kContainer(R"(^\s*(RIFF|RIFX|FORM|riff|Riff size)\s*:\s*(\d+) \(should be (\d+)\))",
+                                       std::regex::multiline);
+    for (std::cregex_iterator it(log, log + std::char_traits<char>::length(log), kContainer), end; it != end; ++it) {
+        const unsigned long long stated = std::stoull((*it)[2]), held = std::stoull((*it)[3]);
+        if (stated > held && stated != 0 && stated < 0xFFFFF000ULL)
+            return true;
+    }
+    return false;
+}
+
+// libsndfile's MP3 decoder writes its warnings (a damaged frame, a length off) to standard error;
+// they are the library's, not the program's, and stay off it while libsndfile works.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(::dup(2))
+    {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, 2);
+            ::close(null);
+        }
+    }
+    ~QuietStderr()
+    {
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+class SndfileDecoder : public Decoder {
+public:
+    SndfileDecoder(SNDFILE* file, const SF_INFO& info) : file_(file)
+    {
+        format_.container = formatName(info.format & SF_FORMAT_TYPEMASK);
+        format_.codec = formatName(info.format & SF_FORMAT_SUBMASK);
+        format_.rate = info.samplerate;
+        format_.channels = info.channels;
+        format_.bits = storedBits(info.format & SF_FORMAT_SUBMASK);
+        format_.frames = info.frames;
+    }
+    ~SndfileDecoder() override
+    {
+        const QuietStderr quiet;
+        sf_close(file_);
+    }
+    SndfileDecoder(const SndfileDecoder&) = delete;
+    SndfileDecoder& operator=(const SndfileDecoder&) = delete;
+
+    bool read(int64_t first, int64_t count, std::vector<double>& mono, std::string& reason) override
+    {
+        const QuietStderr quiet;
+        mono.clear();
+        if (sf_seek(file_, first, SEEK_SET) != first) {
+            reason = sf_strerror(file_);
+            return false;
+        }
+        const int channels = format_.channels;
+        constexpr int64_t kBlock = 4096;
+        std::vector<double> block(std::size_t(kBlock * channels));
+        mono.reserve(std::size_t(count));
+        while (int64_t(mono.size()) < count) {
+            const sf_count_t wanted = std::min<int64_t>(kBlock, count - int64_t(mono.size()));
+            const sf_count_t got = sf_readf_double(file_, block.data(), wanted);
+            for (sf_count_t frame = 0; frame < got; ++frame) {
+                double sum = 0;
+                for (int channel = 0; channel < channels; ++channel)
+                    sum += block[std::size_t(frame * channels + channel)];
+                mono.push_back(sum / channels);
+            }
+            if (sf_error(file_) != SF_ERR_NO_ERROR) {
+                reason = sf_strerror(file_);
+                return false;
+            }
+            if (got < wanted)
+                break;
+        }
+        return true;
+    }
+
+private:
+    SNDFILE* file_;
+};
+
+} // namespace
+
+// Whether the last frame the file states can be read: a file cut short after its header (a
+// compressed one, whose header libsndfile trusts) fails here, wherever the excerpt is.
+bool lastFrameReads(SNDFILE* file, const SF_INFO& info)
+{
+    std::vector<double> frame(std::size_t(info.channels));
+    return sf_seek(file, info.frames - 1, SEEK_SET) == info.frames - 1 && sf_readf_double(file, frame.data(), 1) == 1 &&
+           sf_error(file) == SF_ERR_NO_ERROR;
+}
+
+OpenedDecoder openSndfileDecoder(const std::string& path)
+{
+    const QuietStderr quiet;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return {nullptr, sf_strerror(nullptr)};
+    std::string problem;
+    if (cutShort(file))
+        problem = "the file is cut short: it holds less than its header says";
+    else if (info.frames <= 0 || info.frames >= kMostFrames)
+        problem = info.frames == 0 ? "the file holds no sound" : "the file's length cannot be read: it may be cut short";
+    else if (info.channels < 1 || info.samplerate < 1)
+        problem = "the file states no channels or no rate";
+    else if (!lastFrameReads(file, info))
+        problem = sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "the file is cut short: it holds less than its header says";
+    if (!problem.empty()) {
+        sf_close(file);
+        return {nullptr, problem};
+    }
+    // Samples beyond full scale in floating-point files are kept as they are, to be counted as clipped.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    return {std::make_unique<SndfileDecoder>(file, info), {}};
+}

@@ -1,0 +1,54 @@
+#include "import/time_text.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int64_t kRate = 44100;
+constexpr int64_t kYear = 365LL * 24 * 3600;
+
+} // namespace
+
+std::string timeText(int64_t samples)
+{
+    const int64_t ms = (samples * 1000 + kRate / 2) / kRate;
+    const int64_t seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60;
+    char text[48];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(hours),
+                      static_cast<long long>(minutes % 60), static_cast<long long>(seconds % 60), static_cast<long long>(ms % 1000));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(minutes),
+                      static_cast<long long>(seconds % 60), static_cast<long long>(ms % 1000));
+    return text;
+}
+
+std::optional<int64_t> parseSeconds(const std::string& text)
+{
+    // Whole seconds and the fraction are read as integers, so "0.5" is exactly 22050 samples.
+    int64_t whole = 0;
+    std::size_t at = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        whole = whole > kYear ? whole : whole * 10 + (text[at] - '0');
+    const bool hasWhole = at > 0;
+    int64_t fractionSamples = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        const std::size_t digitsFrom = at;
+        int64_t numerator = 0, denominator = 1;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            if (denominator < 1000000000000LL) {
+                numerator = numerator * 10 + (text[at] - '0');
+                denominator *= 10;
+            }
+        }
+        if (!hasWhole && at == digitsFrom)
+            return std::nullopt;
+        fractionSamples = (2 * numerator * kRate + denominator) / (2 * denominator);
+    }
+    if (at != text.size() || (!hasWhole && at == 0))
+        return std::nullopt;
+    if (whole > kYear)
+        whole = kYear;
+    return whole * kRate + fractionSamples;
+}

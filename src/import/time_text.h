@@ -1,0 +1,14 @@
+// Positions in a long file, as the user reads and types them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A count of samples at 44.1 kHz as "m:ss.mmm" ("2:37.500"), or "h:mm:ss.mmm" from an hour on;
+// to the nearest millisecond.
+std::string timeText(int64_t samples);
+
+// Decimal seconds ("157.5", "0", ".25") as a count of samples at 44.1 kHz, to the nearest sample;
+// nothing for any other text (signs, exponents, blanks). Values beyond a year are kept at a year.
+std::optional<int64_t> parseSeconds(const std::string& text);

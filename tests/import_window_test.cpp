@@ -1,0 +1,222 @@
+// Importing in the window and in scripts, with files made by sox and ffmpeg (see
+// import/make_import_files.sh): Ctrl+I, the page keys, the note after a refusal, the label and
+// its tooltip, drops, and the script verbs.
+#include "commands/import.h"
+#include "desktop/desktop.h"
+#include "desktop/importing.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+const std::string kFiles = QELM_IMPORT_DIR;
+
+class ImportWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        installDesktopIntegration();
+        answerMessages();
+        QWidget* window = newwin000->qwidget();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+
+    void TearDown() override
+    {
+        WSGFsetAudioFileSelectAnswer(nullptr);
+        WindowTest::TearDown();
+    }
+
+    // A script's run puts the dialogs back to a person when it ends: after one, call this again.
+    void answerMessages()
+    {
+        WSGFsetDialogAnswers(nullptr, [this](const WSCmessageDialog& d) { messages_ += std::string(d.getProperty(WSNlabelString).getString()) + "\n"; });
+    }
+
+    // Presses Ctrl+I, answering its dialog with path.
+    void importByKey(const std::string& path)
+    {
+        WSGFsetAudioFileSelectAnswer([path](const WSCaudioFileSelect&) { return std::optional<std::string>(path); });
+        QTest::keyClick(newwin000->qwidget(), Qt::Key_I, Qt::ControlModifier);
+    }
+
+    std::vector<int16_t> held() const { return std::vector<int16_t>(siii, siii + maxsize); }
+
+    static std::vector<int16_t> excerptOf(const std::string& path, int64_t start)
+    {
+        ImportResult result = importExcerpt(path, start);
+        EXPECT_TRUE(result.excerpt) << result.reason;
+        return result.excerpt ? result.excerpt->samples : std::vector<int16_t>{};
+    }
+
+    std::string messages_;
+};
+
+TEST_F(ImportWindowTest, CtrlIImportsHalfASecondAsALoad)
+{
+    const std::string flac = kFiles + "/s24_96000_stereo.flac";
+    importByKey(flac);
+    EXPECT_EQ(messages_, "");
+    EXPECT_EQ(label("newvlab_000"), "s24_96000_stereo.flac 0:00.000");
+    EXPECT_EQ(label("newvlab_005"), "44100Hz");
+    EXPECT_EQ(label("newvlab_011"), "16bitsPerSamp");
+    EXPECT_EQ(label("newvlab_012"), "22050");
+    EXPECT_EQ(held(), excerptOf(flac, 0));
+    ASSERT_NE(seliii, nullptr); // the segment and maps as after any load
+    EXPECT_EQ(excerptTooltip(),
+              "\nfrom FLAC (Free Lossless Audio Codec), Signed 24 bit PCM, 96000 Hz, 2 channels, 24 bits, 0:03.000");
+
+    // Saved, it is a file "select WAVE" takes, with the same samples.
+    const std::string saved = (dir_ / "excerpt.wav").string();
+    run("save " + saved + "\nopen " + saved + "\n");
+    EXPECT_EQ(label("newvlab_000"), "excerpt.wav");
+    EXPECT_EQ(held(), excerptOf(flac, 0));
+}
+
+TEST_F(ImportWindowTest, FailuresSayWhyAndChangeNothing)
+{
+    const std::string good = wavFile("good.wav", std::vector<int16_t>(3000, 100));
+    run("open " + good + "\n");
+    answerMessages();
+    const uint64_t generation = recordingGeneration;
+    importByKey(kFiles + "/noise.bin");
+    importByKey(kFiles + "/empty.wav");
+    importByKey(kFiles + "/cut_s24_96000_stereo.flac");
+    EXPECT_EQ(messages_, "Cannot import noise.bin: Format not recognised.\n"
+                         "Cannot import empty.wav: the file is empty\n"
+                         "Cannot import cut_s24_96000_stereo.flac: Internal psf_fseek() failed.\n");
+    EXPECT_EQ(recordingGeneration, generation);
+    EXPECT_EQ(label("newvlab_000"), "good.wav");
+}
+
+TEST_F(ImportWindowTest, SelectWaveKeepsItsRefusalAndANoteOffersCtrlI)
+{
+    const std::string stereo = kFiles + "/s16_48000_stereo.wav";
+    WSGFsetFileSelectAnswer([&](const WSCfileSelect&) { return std::optional<std::string>(stereo); });
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(messages_, "Sorry, this program is for single-channel only\n");
+    EXPECT_EQ(siii, nullptr);
+    EXPECT_EQ(newwin000->note(), "Ctrl+I imports s16_48000_stereo.wav: any format, rate and channels");
+
+    std::string proposed;
+    WSGFsetAudioFileSelectAnswer([&](const WSCaudioFileSelect& dialog) {
+        proposed = dialog.getProperty(WSNfileName).getString();
+        return std::optional<std::string>(proposed);
+    });
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(proposed, stereo);
+    EXPECT_EQ(label("newvlab_000"), "s16_48000_stereo.wav 0:00.000");
+
+    // A missing file is refused as before, with no offer.
+    newwin000->showNote("");
+    run("open " + kFiles + "/none such.wav\n");
+    EXPECT_EQ(newwin000->note(), "");
+}
+
+TEST_F(ImportWindowTest, PageKeysMoveTheExcerptWhateverHasTheFocus)
+{
+    const std::string flac = kFiles + "/long_48000_stereo.flac";
+    importByKey(flac);
+    const int64_t length = 4 * 44100 + 13230;
+    QWidget* sliderWidget = newvsli_000->qwidget();
+    sliderWidget->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* label;
+        int64_t start;
+    } kSteps[] = {
+        {Qt::Key_PageDown, "long_48000_stereo.flac 0:00.500", 22050},
+        {Qt::Key_PageDown, "long_48000_stereo.flac 0:01.000", 44100},
+        {Qt::Key_PageUp, "long_48000_stereo.flac 0:00.500", 22050},
+        {Qt::Key_End, "long_48000_stereo.flac 0:03.800", length - 22050},
+        {Qt::Key_PageDown, "long_48000_stereo.flac 0:03.800", length - 22050},
+        {Qt::Key_Home, "long_48000_stereo.flac 0:00.000", 0},
+        {Qt::Key_PageUp, "long_48000_stereo.flac 0:00.000", 0},
+    };
+    for (const auto& step : kSteps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key, Qt::ControlModifier);
+        EXPECT_EQ(label("newvlab_000"), step.label);
+        EXPECT_EQ(held(), excerptOf(flac, step.start)) << step.label;
+    }
+    EXPECT_EQ(messages_, "");
+    // Without Ctrl the slider keeps its own keys.
+    run("drag 5000\nrelease\n");
+    answerMessages();
+    QTest::keyClick(sliderWidget, Qt::Key_PageDown);
+    EXPECT_NE(slider(WSNvalue), "5000");
+    EXPECT_EQ(label("newvlab_000"), "long_48000_stereo.flac 0:00.000");
+}
+
+TEST_F(ImportWindowTest, PageKeysWithNothingImportedSaySo)
+{
+    run("open " + wavFile("plain.wav", std::vector<int16_t>(3000, 5)) + "\n");
+    answerMessages();
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(newwin000->note(), "Nothing imported: Ctrl+I imports a file");
+    EXPECT_EQ(label("newvlab_000"), "plain.wav");
+}
+
+TEST_F(ImportWindowTest, DropsImportWhatSelectWaveWouldRefuse)
+{
+    const std::string plain = wavFile("plain.wav", std::vector<int16_t>(3000, 5));
+    openOrImportFromWindow(plain);
+    EXPECT_EQ(label("newvlab_000"), "plain.wav");
+    openOrImportFromWindow(kFiles + "/opus_48000_stereo.opus");
+    EXPECT_EQ(label("newvlab_000"), "opus_48000_stereo.opus 0:00.000");
+    openOrImportFromWindow(kFiles + "/s16_48000_stereo.wav", 44100 + 11025);
+    EXPECT_EQ(label("newvlab_000"), "s16_48000_stereo.wav 0:01.250");
+    openOrImportFromWindow(plain, 0); // a start given: imported, even a file the reader takes
+    EXPECT_EQ(label("newvlab_000"), "plain.wav 0:00.000");
+    openOrImportFromWindow(kFiles + "/none such.wav");
+    EXPECT_EQ(messages_, "file not found\n");
+}
+
+TEST_F(ImportWindowTest, TheLabelsTooltipTellsTheSourceAndItsClipping)
+{
+    importByKey(kFiles + "/loud_f32_44100_mono.wav");
+    QWidget* name = newvlab_000->qwidget();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), name->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(name, &help);
+    const std::string tip = QToolTip::text().toStdString();
+    EXPECT_EQ(tip.substr(0, tip.find('\n')), "loud_f32_44100_mono.wav 0:00.000");
+    EXPECT_NE(tip.find("\nfrom WAV (Microsoft), 32 bit float, 44100 Hz, 1 channel, 32 bits, 0:01.000\n"), std::string::npos) << tip;
+    EXPECT_NE(tip.find(" samples clipped at full scale"), std::string::npos) << tip;
+}
+
+TEST_F(ImportWindowTest, ScriptVerbs)
+{
+    const std::string flac = kFiles + "/long_48000_stereo.flac";
+    run("import " + flac + "\nseek 1.25\n");
+    EXPECT_EQ(label("newvlab_000"), "long_48000_stereo.flac 0:01.250");
+    EXPECT_EQ(held(), excerptOf(flac, 55125));
+    const struct {
+        const char* line;
+        const char* label;
+    } kPages[] = {{"page next", "0:01.750"}, {"page prev", "0:01.250"}, {"page last", "0:03.800"}, {"page first", "0:00.000"}};
+    for (const auto& page : kPages) {
+        run(std::string(page.line) + "\n");
+        EXPECT_EQ(label("newvlab_000"), std::string("long_48000_stereo.flac ") + page.label) << page.line;
+    }
+    const struct {
+        std::string script, error;
+    } kRefusals[] = {
+        {"seek 4.3\n", "qelm: test:1: cannot import long_48000_stereo.flac: the start, 0:04.300, is past its end, 0:04.300\n"},
+        {"seek -1\n", "qelm: test:1: '-1' is not a time in seconds\n"},
+        {"page sideways\n", "qelm: test:1: 'sideways' is not 'next', 'prev', 'first' or 'last'\n"},
+        {"import " + kFiles + "/noise.bin\n", "qelm: test:1: cannot import noise.bin: Format not recognised.\n"},
+        {"open " + wavFile("plain.wav", std::vector<int16_t>(3000, 5)) + "\npage next\n", "qelm: test:2: nothing is imported\n"},
+    };
+    for (const auto& refusal : kRefusals) {
+        const BatchResult result = batch(refusal.script);
+        EXPECT_EQ(result.status, 2) << refusal.script;
+        EXPECT_EQ(result.err, refusal.error);
+    }
+}
+
+} // namespace
