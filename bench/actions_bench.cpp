@@ -4,6 +4,7 @@
 // and writing a snapshot, and a script of many of those.
 #include "window/app_setup.h"
 #include "desktop/desktop.h"
+#include "commands/import.h"
 #include "commands/listen.h"
 #include "window/newwin000.h"
 #include "audio/sound_output.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <fcntl.h>
 #include <fstream>
@@ -327,6 +329,67 @@ void reportProcesses()
     std::filesystem::remove_all(folder);
 }
 
+// Median wall time of rounds runs of action, in milliseconds.
+double medianMilliseconds(const std::function<void()>& action, int rounds)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
+    return times[std::size_t(rounds / 2)];
+}
+
+// Importing half a second of a ten-minute 48 kHz stereo FLAC file (made once with sox, kept in
+// the build tree) at 4096/128: at its start, at 2:30 and at 9:59; a page step; and sox cutting and
+// converting the same excerpt, `sox in.flac -c 1 -r 44100 -b 16 out.wav trim START 0.5`.
+void reportImport()
+{
+    const std::string flac = std::filesystem::current_path() / "qelm-bench-ten-minutes.flac";
+    if (!std::filesystem::exists(flac)) {
+        std::printf("\nMaking a ten-minute FLAC file with sox for the import figures...\n");
+        if (!finishedWell(spawnQuietly({"/usr/bin/sox", "-R", "-n", "-r", "48000", "-c", "2", "-b", "16", flac, "synth", "600",
+                                        "sine", "997", "sine", "100+15000", "gain", "-3"}),
+                          "sox"))
+            return;
+    }
+    newcomb_001->userChoose("128");
+    newcomb_000->userChoose("4096");
+    WSGFsetDialogAnswers(nullptr, [](const WSCmessageDialog& d) { std::fprintf(stderr, "bench: %s\n", d.getProperty(WSNlabelString).getString()); });
+    const std::string out = std::filesystem::temp_directory_path() / ("qelm-bench-excerpt-" + std::to_string(getpid()) + ".wav");
+    constexpr int kRounds = 21;
+    std::printf("\nImporting half a second of a 10-minute 48 kHz stereo FLAC file (decode, resample, analysis at 4096/128, views),\n"
+                "medians of %d runs:\n",
+                kRounds);
+    const struct {
+        const char* at;
+        int64_t start;
+    } kPlaces[] = {{"0:00", 0}, {"2:30", 150 * 44100}, {"9:59", 599 * 44100}};
+    double atStart = 0;
+    for (const auto& place : kPlaces) {
+        const double ours = medianMilliseconds([&] { importFile(flac, place.start); }, kRounds);
+        const std::vector<std::string> sox = {"/usr/bin/sox", flac, "-c", "1", "-r", "44100", "-b", "16", out, "trim",
+                                              std::to_string(place.start / 44100), "0.5"};
+        const double soxMs = medianMilliseconds([&] { runProgram(sox); }, kRounds);
+        if (place.start == 0)
+            atStart = ours;
+        std::printf("%-44s %8.2f ms %6.2f x at 0:00; sox %8.2f ms, qelm/sox %5.2f\n", (std::string("import at ") + place.at).c_str(),
+                    ours, ours / atStart, soxMs, ours / soxMs);
+    }
+    importFile(flac, 150 * 44100);
+    bool forward = true;
+    const double step = medianMilliseconds(
+        [&] {
+            pageImported(forward ? Page::Next : Page::Prev);
+            forward = !forward;
+        },
+        kRounds);
+    std::printf("%-44s %8.2f ms\n", "page step at 2:30 (Ctrl+PageDown / PageUp)", step);
+    std::filesystem::remove(out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -342,6 +405,7 @@ int main(int argc, char** argv)
     reportSettings(reporter);
 
     reportProcesses();
+    reportImport();
 
     WSGFendApplication();
     benchmark::Shutdown();
