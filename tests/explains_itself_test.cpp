@@ -111,8 +111,8 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
             inMenu.push_back(&command);
     ASSERT_EQ(actions.size(), qsizetype(inMenu.size()));
     // Every command that acts, with its key; quitting is checked where it asks below.
-    const std::vector<std::string> names = {"Open a WAV file", "Import any sound file (half a second at a time)", "Play the segment", "Play the whole recording",
-                                            "Record half a second", "Save a snapshot", "Save the recording",
+    const std::vector<std::string> names = {"Open a WAV file", "Import any sound file (half a second at a time)", "Play the segment (while live: freeze)",
+                                            "Play the whole recording", "Record half a second", "Live: the maps follow the microphone (again: freeze)", "Save a snapshot", "Save the recording",
                                             "Copy the picture (of the view under the mouse, or of the window)",
                                             "Copy the values of the map under the mouse", "Keys and gestures", "Quit"};
     ASSERT_EQ(inMenu.size(), names.size());

@@ -2,8 +2,11 @@
 // private server of the sound tests (QELM_TEST_PULSE_DIR, started by ctest for record_gui), a
 // signal written into its source: a recording loads exactly as a file of its samples does, Escape
 // cancels it, and an unsaved recording is not dropped without asking.
+#include "commands/import.h"
 #include "commands/open.h"
 #include "desktop/desktop.h"
+#include "analysis/analysis_core.h"
+#include "procs/proc_common.h"
 #include "audio/sound_input.h"
 #include "state/wave_writer.h"
 #include "window_fixture.h"
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -103,10 +107,13 @@ TEST_F(RecordTest, WithoutAnInputTheMessageSaysSoAndNothingChanges)
         GTEST_SKIP() << "a sound server is there";
     collectDialogs(true);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(dialogs_, "No audio input is available\n");
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_, "No audio input is available\nNo audio input is available\n");
     EXPECT_FALSE(isRecording());
+    EXPECT_FALSE(isLive());
     EXPECT_EQ(siii, nullptr);
     EXPECT_EQ(batch("record\n").err, "qelm: test:1: no audio input is available\n");
+    EXPECT_EQ(batch("live 1\n").err, "qelm: test:1: no audio input is available\n");
 }
 
 // With the private sound server (ctest starts it for the record_gui entry).
@@ -213,6 +220,94 @@ TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
     EXPECT_TRUE(std::filesystem::exists(saved));
     QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs_, "file dialog\n");
+}
+
+// While live, every action leaves the maps a fresh analysis of the samples on the screen would give.
+TEST_F(RecordWithServerTest, LiveMapsAreThoseOfAFreshAnalysisWhateverTheUserDoes)
+{
+    startWriting();
+    collectDialogs(false);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(isLive());
+    EXPECT_EQ(label("newvlab_000"), "live");
+    QTest::qWait(300);
+    const long origin = recordingOrigin;
+    EXPECT_GT(origin, 4410); // the sound flows
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } kActions[] = {
+        {"nothing", [] {}},
+        {"slider to 3000", [] { newvsli_000->userMoveTo(3000, false); newvsli_000->execProcedure(WSEV_ACTIVATE); }},
+        {"segment 2048", [] { newcomb_000->userChoose("2048"); }},
+        {"frame 32", [] { newcomb_001->userChoose("32"); }},
+        {"slider to 9000", [] { newvsli_000->userMoveTo(9000, false); newvsli_000->execProcedure(WSEV_ACTIVATE); }},
+        {"back", [] { newvbtn_001->execProcedure(WSEV_ACTIVATE); }},
+        {"forw", [] { newvbtn_002->execProcedure(WSEV_ACTIVATE); }},
+        {"segment 4096", [] { newcomb_000->userChoose("4096"); }},
+    };
+    for (const auto& action : kActions) {
+        SCOPED_TRACE(action.what);
+        action.act();
+        const long before = liveFigures().renewals;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return liveFigures().renewals >= before + 3; }, 2000));
+        ASSERT_TRUE(isLive());
+        const long p = sliderPosition();
+        ASSERT_TRUE(std::equal(seliii, seliii + selsize, siii + p)) << "the segment is not the one on the screen";
+        const long values = (selsize - selFreqSize) * (selFreqSize / 2);
+        const std::vector<double> shownPower(resultPow, resultPow + values), shownPhase(resultPhs, resultPhs + values);
+        analyseSegmentWith(availableAnalysisKernels().front());
+        EXPECT_TRUE(std::equal(shownPower.begin(), shownPower.end(), resultPow));
+        EXPECT_TRUE(std::equal(shownPhase.begin(), shownPhase.end(), resultPhs));
+    }
+    EXPECT_GT(recordingOrigin, origin);
+    EXPECT_EQ(dialogs_, "");
+}
+
+TEST_F(RecordWithServerTest, FreezingKeepsTheMomentAsAnUnsavedRecording)
+{
+    startWriting();
+    collectDialogs(false);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+    QTest::qWait(400);
+    newvsli_000->userMoveTo(5000, false);
+    newvsli_000->execProcedure(WSEV_ACTIVATE);
+    QTest::qWait(100);
+    const std::vector<int16_t> onScreen(siii, siii + maxsize);
+    const std::vector<uint8_t> powerOnScreen = pixels(mdev3);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
+    EXPECT_FALSE(isLive());
+    EXPECT_FALSE(isRecording());
+    const std::string name = label("newvlab_000");
+    EXPECT_EQ(name.rfind("live ", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("live 12:34:56").size());
+    EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize), onScreen);
+    EXPECT_EQ(slider(WSNvalue), "5000");
+    EXPECT_EQ(pixels(mdev3), powerOnScreen);
+
+    // Not dropped without asking: opening a file, going live again, importing.
+    const std::string question = "The " + name + " is not saved. Drop it?\n";
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(importFile(wavFile("other.wav", std::vector<int16_t>(3000, 5)), 0), std::nullopt);
+    EXPECT_EQ(dialogs_, question + question + question);
+    EXPECT_FALSE(isLive());
+    EXPECT_EQ(label("newvlab_000"), name);
+}
+
+TEST_F(RecordWithServerTest, LoadingAFileEndsLive)
+{
+    startWriting();
+    collectDialogs(false);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+    QTest::qWait(200);
+    run("open " + wavFile("file.wav", std::vector<int16_t>(3000, 5)) + "\n");
+    EXPECT_FALSE(isLive());
+    EXPECT_FALSE(isRecording());
+    EXPECT_EQ(label("newvlab_000"), "file.wav");
+    const uint64_t loaded = recordingGeneration;
+    QTest::qWait(100);
+    EXPECT_EQ(recordingGeneration, loaded);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "batch/batch.h"
 #include "batch/script_reader.h"
 #include "commands/listen.h"
+#include "commands/live.h"
 #include "commands/record.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -44,6 +45,7 @@ protected:
         buildFreshWindow();
         installListening();
         installRecording(false);
+        installLive();
         dir_ = std::filesystem::temp_directory_path() /
                ("qelm-gui-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
@@ -51,6 +53,7 @@ protected:
 
     void TearDown() override
     {
+        stopLive();
         stopPlaying();
         cancelRecording();
         WSGFsetDialogAnswers(nullptr, nullptr);

@@ -2,6 +2,7 @@
 #include "batch/batch.h"
 #include "batch/script_reader.h"
 #include "commands/listen.h"
+#include "commands/live.h"
 #include "commands/record.h"
 #include "desktop/desktop.h"
 #include "desktop/help.h"
@@ -77,6 +78,7 @@ void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& me
 // taken down after it (a quit while sound plays would crash on the way out).
 void endSound()
 {
+    stopLive();
     cancelRecording();
     stopPlaying();
 }
@@ -98,6 +100,7 @@ int runBatch(const std::string& script, int& argc, char** argv)
     WSGFstartApplication(argc, argv);
     installListening();
     installRecording(false);
+    installLive();
     FdScriptInput input(fd);
     const int status = runBatchScript(script, input, std::cout, std::cerr);
     endSound();
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(sayWhatMatters);
     installListening();
     installRecording(true);
+    installLive();
     installDesktopIntegration();
     if (!line.file.empty())
         openOrImportFromWindow(line.file, line.start);

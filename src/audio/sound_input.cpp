@@ -25,8 +25,10 @@ struct Recording {
     std::unique_ptr<QAudioSource> source;
     QIODevice* output = nullptr;
     QByteArray deviceId;           // the input it started on
-    long wanted = 0;
+    long wanted = 0;               // 0: listening without end
     Clock::time_point lastArrival; // of samples, or the start
+    Clock::time_point oldestUntaken; // while listening, when the oldest sample not yet taken came
+    std::function<void(RecordingEnd)> listeningEnded; // while listening, told in place of the callbacks
 };
 
 std::unique_ptr<Recording>& current()
@@ -62,14 +64,23 @@ bool inputPresent(const QByteArray& id)
 
 QTimer& poll();
 
+bool collecting = false; // inside collect(), called from the source's own signal or the poll
+
 void finish(RecordingEnd how)
 {
     poll().stop();
     std::unique_ptr<Recording> ended = std::move(current());
     if (!ended)
         return;
+    // Its device goes with the stop.
+    QObject::disconnect(ended->output, nullptr, nullptr, nullptr);
     ended->source->stop();
-    if (endedCallback())
+    // Ended from its own readyRead, the source goes once that signal is handled.
+    if (collecting)
+        ended->source.release()->deleteLater();
+    if (ended->listeningEnded)
+        ended->listeningEnded(how);
+    else if (endedCallback())
         endedCallback()(how);
 }
 
@@ -80,22 +91,29 @@ void finish(RecordingEnd how)
 void collect()
 {
     Recording* r = current().get();
-    if (!r)
+    if (!r || collecting)
         return;
+    collecting = true;
+    const struct Done {
+        ~Done() { collecting = false; }
+    } done;
     if (r->source->state() == QAudio::StoppedState || !inputPresent(r->deviceId)) {
         finish(RecordingEnd::InputStopped);
         return;
     }
     const QByteArray bytes = r->output->readAll();
     const auto* arrived = reinterpret_cast<const int16_t*>(bytes.constData());
-    const long missing = r->wanted - long(samples().size());
-    samples().insert(samples().end(), arrived, arrived + std::min<long>(missing, long(bytes.size() / 2)));
+    const long count = long(bytes.size() / 2);
+    if (r->wanted == 0 && count > 0 && samples().empty())
+        r->oldestUntaken = Clock::now();
+    const long missing = r->wanted == 0 ? count : r->wanted - long(samples().size());
+    samples().insert(samples().end(), arrived, arrived + std::min<long>(missing, count));
     if (!bytes.isEmpty()) {
         r->lastArrival = Clock::now();
-        if (arrivedCallback())
+        if (r->wanted > 0 && arrivedCallback())
             arrivedCallback()();
     }
-    if (long(samples().size()) >= r->wanted)
+    if (r->wanted > 0 && long(samples().size()) >= r->wanted)
         finish(RecordingEnd::Complete);
     else if (Clock::now() - r->lastArrival > kNoSoundFor)
         finish(RecordingEnd::NoSound);
@@ -112,13 +130,12 @@ QTimer& poll()
     return *timer;
 }
 
-} // namespace
-
-bool record(long count)
+// Starts the source on the default input for count samples (0: without end).
+bool start(long count, std::function<void(RecordingEnd)> listeningEnded = nullptr)
 {
     cancelRecording();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull() || count <= 0)
+    if (device.isNull() || count < 0)
         return false;
     QAudioFormat format;
     format.setSampleRate(44100);
@@ -128,16 +145,37 @@ bool record(long count)
     recording->source = std::make_unique<QAudioSource>(device, format);
     recording->wanted = count;
     recording->deviceId = device.id();
+    recording->listeningEnded = std::move(listeningEnded);
     recording->lastArrival = Clock::now();
+    if (count == 0) // a live view wants the sound in small pieces, as it comes
+        recording->source->setBufferSize(qsizetype(format.bytesForDuration(10000)));
     recording->output = recording->source->start();
     if (!recording->output || recording->source->error() != QAudio::NoError ||
         recording->source->state() == QAudio::StoppedState)
         return false;
     samples().clear();
     samples().reserve(std::size_t(count));
+    // Samples are taken as soon as they are there; the poll also notices an input that stops.
+    QObject::connect(recording->output, &QIODevice::readyRead, collect);
     current() = std::move(recording);
     poll().start();
     return true;
+}
+
+} // namespace
+
+bool record(long count) { return count > 0 && start(count); }
+
+bool listenContinuously(std::function<void(RecordingEnd)> ended) { return start(0, std::move(ended)); }
+
+Arrived takeArrived()
+{
+    Arrived arrived;
+    if (!current() || current()->wanted != 0 || samples().empty())
+        return arrived;
+    arrived.samples.swap(samples());
+    arrived.since = current()->oldestUntaken;
+    return arrived;
 }
 
 void cancelRecording() { finish(RecordingEnd::Cancelled); }

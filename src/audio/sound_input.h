@@ -1,8 +1,9 @@
 // Records sound: signed 16-bit mono samples at 44100 Hz from the desktop's default audio input.
-// Callers ask for "record so many samples" and see them arrive; the sound library stays inside
-// this unit.
+// Callers ask for "record so many samples" and see them arrive, or listen without end and take
+// what came; the sound library stays inside this unit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,9 +14,10 @@ namespace sound {
 // when there is no sound server or no input device.
 bool record(long count);
 
-// Stops recording and drops what was recorded; nothing when nothing records.
+// Stops recording (or listening) and drops what was recorded; nothing when nothing records.
 void cancelRecording();
 
+// True while recording or listening.
 bool recording();
 
 // The samples recorded so far (all of them once the recording is complete).
@@ -29,6 +31,20 @@ enum class RecordingEnd {
     InputStopped, // the input went away, or the server did
     NoSound,      // the input gave no samples for two seconds
 };
+
+// Listens to the default input without end, for a live view: the samples are kept for
+// takeArrived() as they come, in pieces of 10 ms, until cancelRecording() or until the input ends
+// as a recording would (InputStopped, NoSound); ended is then called, on the GUI thread, in place
+// of the recording callbacks. False, and nothing changes, without an input.
+bool listenContinuously(std::function<void(RecordingEnd)> ended);
+
+// The samples that came since the last call while listening continuously, oldest first, and when
+// the oldest of them came (read from the sound server); empty when none came.
+struct Arrived {
+    std::vector<int16_t> samples;
+    std::chrono::steady_clock::time_point since;
+};
+Arrived takeArrived();
 
 // Called on the GUI thread as samples arrive, and when the recording ends.
 void setRecordingCallbacks(std::function<void()> arrived, std::function<void(RecordingEnd)> ended);

@@ -4,6 +4,7 @@
 #include "batch/script_reader.h"
 #include "commands/import.h"
 #include "commands/listen.h"
+#include "commands/live.h"
 #include "commands/record.h"
 #include "commands/snapshot.h"
 #include "import/time_text.h"
@@ -228,6 +229,24 @@ private:
         return std::nullopt;
     }
 
+    // Live for that long with the window off the screen, then frozen; one line of figures.
+    std::optional<Failure> liveFor(const std::string& text)
+    {
+        const std::optional<int64_t> samples = parseSeconds(text);
+        if (!samples)
+            return Failure{2, "'" + escapeControls(text) + "' is not a time in seconds"};
+        if (startLive() != LiveStart::Live)
+            return Failure{2, "no audio input is available"};
+        waitWhileLive(long(*samples * 1000 / 44100));
+        const LiveFigures figures = liveFigures();
+        freezeLive();
+        char line[160];
+        std::snprintf(line, sizeof line, "live: %ld renewals in %.2f s, sound to maps at most %.0f ms\n", figures.renewals,
+                      figures.seconds, figures.worstLatencyMs);
+        out_ << line;
+        return std::nullopt;
+    }
+
     std::optional<Failure> save(const std::string& path)
     {
         if (!siii)
@@ -262,6 +281,7 @@ const BatchRun::Verb BatchRun::kVerbs[] = {
     {"forw", Argument::None, &BatchRun::forw},
     {"play", Argument::Word, &BatchRun::play},
     {"record", Argument::None, &BatchRun::record},
+    {"live", Argument::Word, &BatchRun::liveFor},
     {"save", Argument::Path, &BatchRun::save},
     {"snapshot", Argument::Path, &BatchRun::snapshot},
 };

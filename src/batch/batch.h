@@ -7,6 +7,7 @@
 //   play segment   play what the segment view shows          play whole   play all of the recording
 //                  (each returns when the sound has been played)
 //   record         record half a second and load it       save PATH    write the held recording as WAV
+//   live SECONDS   live for SECONDS, then frozen; prints "live: N renewals in S s, sound to maps at most L ms"
 //   import PATH    half a second of any sound file, from its start
 //   seek SECONDS   the imported file's half second from SECONDS on (decimal seconds)
 //   page next|prev|first|last   the imported file's next or previous half second, its start or its end

@@ -1,5 +1,6 @@
 #include "commands/import.h"
 
+#include "commands/live.h"
 #include "commands/open.h"
 #include "commands/record.h"
 #include "import/time_text.h"
@@ -65,6 +66,8 @@ std::optional<std::string> importFile(const std::string& path, int64_t start)
     if (!excerptHeld() && !mayDropRecording())
         return std::nullopt;
     ImportResult result = importExcerpt(path, start);
+    if (result.excerpt)
+        stopLive();
     if (!result.excerpt)
         return "cannot import " + name + ": " + result.reason;
     if (const std::optional<std::string> problem = openSamplesAs(excerptLabel(name, start), result.excerpt->samples))

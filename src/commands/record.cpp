@@ -27,13 +27,8 @@ bool holdsUnsavedRecording() { return siii && siii == unsavedRecording; }
 
 void loadRecorded()
 {
-    if (const std::optional<std::string> problem = openSamplesAs(recordingName, sound::recordedSamples())) {
-        showMessageBesideWindow("cannot keep the recording: " + *problem);
-        return;
-    }
-    unsavedRecording = siii;
-    unsavedName = recordingName;
-    lastLoaded = true;
+    if (holdAsRecording(recordingName, sound::recordedSamples()))
+        lastLoaded = true;
 }
 
 bool guardProcedure(WSCbase* widget, int trigger)
@@ -91,6 +86,17 @@ bool mayDropRecording()
     placeBesideWindow(question);
     question->setPropertyV(WSNlabelString, ("The " + unsavedName + " is not saved. Drop it?").c_str());
     return question->popup() == 1;
+}
+
+bool holdAsRecording(const std::string& name, const std::vector<int16_t>& samples)
+{
+    if (const std::optional<std::string> problem = openSamplesAs(name, samples)) {
+        showMessageBesideWindow("cannot keep the recording: " + *problem);
+        return false;
+    }
+    unsavedRecording = siii;
+    unsavedName = name;
+    return true;
 }
 
 void installRecording(bool askBeforeDropping)

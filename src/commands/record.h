@@ -7,7 +7,9 @@
 #include "files/file_error.h"
 
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 enum class RecordResult { Recording, NoInput };
 
@@ -24,6 +26,10 @@ std::optional<FileError> saveRecording(const std::string& path);
 // True when nothing unsaved would be lost, or the user agrees to lose it (asked only when asking
 // was installed).
 bool mayDropRecording();
+
+// Loads samples as a recording named name (as the label will read): held, not saved, as a take
+// is. False, after a message, when they cannot be kept.
+bool holdAsRecording(const std::string& name, const std::vector<int16_t>& samples);
 
 // Once per built main window. askBeforeDropping: the window asks before an unsaved recording is
 // dropped by opening another file or quitting.

@@ -1,6 +1,7 @@
 #include "desktop/command_table.h"
 
 #include "commands/listen.h"
+#include "commands/live.h"
 #include "commands/notes.h"
 #include "commands/record.h"
 #include "desktop/help.h"
@@ -27,8 +28,28 @@ void quitFromKey(const View*)
         QApplication::quit();
 }
 
+void liveFromKey(const View*)
+{
+    if (isLive()) {
+        freezeLive();
+        return;
+    }
+    if (startLive() == LiveStart::NoInput)
+        showMessageBesideWindow("No audio input is available");
+}
+
+// While live, the sound on the screen is frozen before it plays or is recorded over.
+bool liveSaysFreezeFirst()
+{
+    if (isLive())
+        newwin000->showNote("Live: Space or Escape freezes it first");
+    return isLive();
+}
+
 void recordFromKey(const View*)
 {
+    if (liveSaysFreezeFirst())
+        return;
     // A new take replaces the one held: an unsaved one is not dropped without asking.
     if (isRecording() || !mayDropRecording())
         return;
@@ -39,6 +60,12 @@ void recordFromKey(const View*)
 // Space and Shift+Space play, or stop what plays.
 void playOrStop(PlayWhat what)
 {
+    if (what == PlayWhat::Segment && isLive()) {
+        freezeLive();
+        return;
+    }
+    if (liveSaysFreezeFirst())
+        return;
     if (isPlaying()) {
         stopPlaying();
         return;
@@ -57,7 +84,9 @@ void playOrStop(PlayWhat what)
 
 void cancelOrStop(const View*)
 {
-    if (isRecording())
+    if (isLive())
+        freezeLive();
+    else if (isRecording())
         cancelRecording();
     else
         stopPlaying();
@@ -78,16 +107,17 @@ void step(WSCbase* button, QAbstractSlider::SliderAction sliderAction)
 const Command kCommands[] = {
     {"Open a WAV file", Qt::CTRL | Qt::Key_O, [](const View*) { press(newvbtn_000); }, true},
     {"Import any sound file (half a second at a time)", Qt::CTRL | Qt::Key_I, [](const View*) { importFromKey(); }, true},
-    {"Play the segment", QKeyCombination(Qt::Key_Space), [](const View*) { playOrStop(PlayWhat::Segment); }, true},
+    {"Play the segment (while live: freeze)", QKeyCombination(Qt::Key_Space), [](const View*) { playOrStop(PlayWhat::Segment); }, true},
     {"Play the whole recording", Qt::SHIFT | Qt::Key_Space, [](const View*) { playOrStop(PlayWhat::Whole); }, true},
     {"Record half a second", Qt::CTRL | Qt::Key_R, recordFromKey, true},
+    {"Live: the maps follow the microphone (again: freeze)", Qt::CTRL | Qt::Key_L, liveFromKey, true},
     {"Save a snapshot", Qt::CTRL | Qt::Key_S, [](const View*) { saveSnapshotFromWindow(); }, true},
     {"Save the recording", Qt::CTRL | Qt::SHIFT | Qt::Key_S, [](const View*) { saveRecordingFromWindow(); }, true},
     {"Copy the picture (of the view under the mouse, or of the window)", Qt::CTRL | Qt::Key_C, copyPicture, true},
     {"Copy the values of the map under the mouse", Qt::CTRL | Qt::SHIFT | Qt::Key_C, copyMapValues, true},
     {"Keys and gestures", QKeyCombination(Qt::Key_F1), [](const View*) { showKeysSheet(); }, true},
     {"Quit", Qt::CTRL | Qt::Key_Q, quitFromKey, true},
-    {"Stop the sound, or cancel a recording", QKeyCombination(Qt::Key_Escape), cancelOrStop, false},
+    {"Stop the sound, cancel a recording, or freeze the live view", QKeyCombination(Qt::Key_Escape), cancelOrStop, false},
     {"Step back one sample", QKeyCombination(Qt::Key_Left),
      [](const View*) { step(newvbtn_001, QAbstractSlider::SliderSingleStepSub); }, false},
     {"Step forward one sample", QKeyCombination(Qt::Key_Right),

@@ -19,6 +19,7 @@ WSDmwindowDev* mdev2 = nullptr;
 WSDmwindowDev* mdev3 = nullptr;
 WSDmwindowDev* mdev4 = nullptr;
 PrivateHeap* m_hHeap = nullptr;
+long recordingOrigin = 0;
 long segmentStart = 0;
 uint64_t analysisArraysGeneration = 0;
 uint64_t recordingGeneration = 0;
@@ -54,6 +55,7 @@ void replaceRecording(int16_t* samples, int32_t count, int32_t frequency)
     siii = samples;
     maxsize = count;
     sampleFreq = frequency;
+    recordingOrigin = 0;
     ++recordingGeneration;
 }
 
@@ -69,7 +71,7 @@ void makeSegmentAtStart()
 {
     seliii = new int16_t[selsize];
     std::copy(siii, siii + selsize, seliii);
-    segmentStart = 0;
+    segmentStart = recordingOrigin;
 }
 
 void remakeAnalysisArrays(int32_t workSize)
@@ -90,7 +92,7 @@ void copySegmentAt(long p)
         if (p + k < maxsize)
             seliii[k] = siii[p + k];
     }
-    segmentStart = p;
+    segmentStart = recordingOrigin + p;
 }
 
 void resetAnalysisState()
@@ -100,5 +102,5 @@ void resetAnalysisState()
     release(seliii);
     releaseAnalysisArrays();
     maxsize = selsize = sampleFreq = selFreqSize = 0;
-    segmentStart = 0;
+    recordingOrigin = segmentStart = 0;
 }

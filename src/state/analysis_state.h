@@ -31,7 +31,12 @@ extern WSDmwindowDev* mdev3;  // power map picture
 extern WSDmwindowDev* mdev4;  // phase map picture
 extern PrivateHeap* m_hHeap;  // blocks of the file being read; lives only during a load
 
-// Where the segment was last copied from in siii (0 for a segment made at the start).
+// Where siii[0] lies in the sound it was taken from, in samples: 0 for a file; while live, the
+// samples that came before it.
+extern long recordingOrigin;
+
+// Where the segment was last copied from: recordingOrigin plus its position in siii. (A segment
+// made at the start: 0.)
 extern long segmentStart;
 
 // Counts every release of the six analysis arrays (remaking them releases them first): while it

@@ -1,0 +1,193 @@
+#include "commands/live.h"
+
+#include "audio/sound_input.h"
+#include "commands/listen.h"
+#include "commands/open.h"
+#include "commands/record.h"
+#include "procs/dialogs.h"
+#include "procs/proc_common.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool live = false;
+LiveFigures figures;
+Clock::time_point startedAt;
+
+// One renewal per screen refresh (at least 50 a second, whatever the screen says).
+QTimer& renewalTimer();
+
+void renew()
+{
+    sound::Arrived arrived = sound::takeArrived();
+    if (!live || arrived.samples.empty() || !siii || maxsize != kMaxSamples)
+        return;
+    // The half second moves on by what arrived: the oldest samples leave at the left.
+    const long count = long(arrived.samples.size());
+    const long kept = std::max(0L, kMaxSamples - count);
+    std::memmove(siii, siii + (kMaxSamples - kept), sizeof(int16_t) * std::size_t(kept));
+    std::copy(arrived.samples.end() - (kMaxSamples - kept), arrived.samples.end(), siii + kept);
+    recordingOrigin += count;
+    ++recordingGeneration;
+
+    const int16_t peak = recordingPeak();
+    redrawWaveView("newvdra_001", mdev, siii, maxsize, peak);
+    if (seliii && selsize <= maxsize) {
+        // The segment at the slider's place holds later sound: to the analysis, a move by count.
+        copySegmentAt(sliderPosition());
+        redrawWaveView("newvdra_002", mdev2, seliii, selsize, peak);
+        refreshMaps(analyseSegment());
+    }
+    refreshScreenMarks();
+    ++figures.renewals;
+    figures.worstLatencyMs =
+        std::max(figures.worstLatencyMs, std::chrono::duration<double, std::milli>(Clock::now() - arrived.since).count());
+}
+
+QTimer& renewalTimer()
+{
+    static QTimer* timer = [] {
+        auto* t = new QTimer;
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t, &QTimer::timeout, renew);
+        return t;
+    }();
+    return *timer;
+}
+
+int refreshIntervalMs()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen && screen->refreshRate() >= 50 ? screen->refreshRate() : 60;
+    return std::min(20, int(1000 / rate));
+}
+
+void endLive()
+{
+    live = false;
+    renewalTimer().stop();
+    figures.seconds = std::chrono::duration<double>(Clock::now() - startedAt).count();
+    sound::cancelRecording();
+}
+
+// The input went away (or gave nothing for two seconds) while live: what was there is kept.
+void inputEnded(sound::RecordingEnd how)
+{
+    if (!live || how == sound::RecordingEnd::Cancelled)
+        return;
+    freezeLive();
+    showMessageBesideWindow("No audio input is available");
+}
+
+// Before "select WAVE" takes the user's file, live mode ends: the file replaces the live sound.
+bool guardProcedure(WSCbase* widget, int trigger)
+{
+    if (live && widget == newvbtn_000 && trigger == WSEV_ACTIVATE && !openingSamples())
+        stopLive();
+    return true;
+}
+
+} // namespace
+
+LiveStart startLive()
+{
+    if (live)
+        return LiveStart::Live;
+    stopPlaying();
+    cancelRecording();
+    if (!mayDropRecording())
+        return LiveStart::Kept;
+    const long position = sliderPosition();
+    if (!sound::listenContinuously(inputEnded))
+        return LiveStart::NoInput;
+    // Silence to start with: the sound flows in from the right.
+    if (const std::optional<std::string> problem = openSamplesAs("live", std::vector<int16_t>(std::size_t(kMaxSamples), 0))) {
+        sound::cancelRecording();
+        showMessageBesideWindow("cannot go live: " + *problem);
+        return LiveStart::NoInput;
+    }
+    if (position > 0 && newvsli_000) {
+        newvsli_000->userMoveTo(position, false);
+        newvsli_000->execProcedure(WSEV_ACTIVATE);
+    }
+    live = true;
+    figures = {};
+    startedAt = Clock::now();
+    sound::takeArrived(); // what came while the views were made up flows in from the next renewal
+    renewalTimer().start(refreshIntervalMs());
+    return LiveStart::Live;
+}
+
+void freezeLive()
+{
+    if (!live)
+        return;
+    endLive(); // what came after the last renewal is not on the screen: it is not kept
+
+    const long position = sliderPosition();
+    const std::time_t now = std::time(nullptr);
+    char name[40];
+    std::strftime(name, sizeof name, "live %H:%M:%S", std::localtime(&now));
+    if (!holdAsRecording(name, std::vector<int16_t>(siii, siii + maxsize)))
+        return;
+    // The moment as it was on the screen: the segment where the slider was.
+    if (position > 0 && newvsli_000) {
+        newvsli_000->userMoveTo(position, false);
+        newvsli_000->execProcedure(WSEV_ACTIVATE);
+    }
+}
+
+void stopLive()
+{
+    if (live)
+        endLive();
+}
+
+bool isLive() { return live; }
+
+void waitWhileLive(long milliseconds)
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+        if (!live)
+            loop.quit();
+    });
+    deadline.start(int(milliseconds));
+    check.start(50);
+    if (live)
+        loop.exec();
+}
+
+LiveFigures liveFigures()
+{
+    LiveFigures now = figures;
+    if (live)
+        now.seconds = std::chrono::duration<double>(Clock::now() - startedAt).count();
+    return now;
+}
+
+void installLive()
+{
+    live = false;
+    renewalTimer().stop();
+    WSGFsetProcedureGuard("live", guardProcedure);
+}
