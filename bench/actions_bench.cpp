@@ -6,6 +6,7 @@
 #include "desktop/desktop.h"
 #include "commands/import.h"
 #include "commands/listen.h"
+#include "commands/live.h"
 #include "window/newwin000.h"
 #include "audio/sound_output.h"
 #include "draw/cmnDraw.h"
@@ -20,6 +21,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <time.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -390,6 +395,129 @@ void reportImport()
     std::filesystem::remove(out);
 }
 
+// Writes into the private sound server's source, 10 ms at a time on the clock: a signal that never
+// repeats, or silence with a click (one full-scale sample) every 300 ms, each click's writing time
+// kept.
+class SourceWriter {
+public:
+    SourceWriter(const std::string& fifo, bool clicks) : clicks_(clicks), thread_([this, fifo] { run(fifo); }) {}
+    ~SourceWriter()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    SourceWriter(const SourceWriter&) = delete;
+    SourceWriter& operator=(const SourceWriter&) = delete;
+
+    std::vector<std::chrono::steady_clock::time_point> clickTimes()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return clickTimes_;
+    }
+
+private:
+    void run(const std::string& fifo)
+    {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        std::vector<int16_t> chunk(441);
+        uint32_t state = 12345;
+        const auto start = std::chrono::steady_clock::now();
+        for (long written = 0; !stop_ && fd >= 0; written += long(chunk.size())) {
+            const bool click = clicks_ && written % 13230 == 0 && written > 0;
+            for (int16_t& sample : chunk) {
+                state = state * 1103515245u + 12345u;
+                sample = clicks_ ? 0 : int16_t(int(state >> 16) % 20001 - 10000);
+            }
+            if (click) {
+                chunk[0] = 30000;
+                std::lock_guard<std::mutex> lock(mutex_);
+                clickTimes_.push_back(std::chrono::steady_clock::now());
+            }
+            if (::write(fd, chunk.data(), sizeof(int16_t) * chunk.size()) <= 0)
+                break;
+            std::this_thread::sleep_until(start + std::chrono::microseconds((written + 441) * 1000000 / 44100));
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool clicks_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::chrono::steady_clock::time_point> clickTimes_;
+    std::thread thread_;
+};
+
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Live mode against the private sound server (PULSE_SERVER names its socket; its source's FIFO is
+// beside it): renewals a second and the processor time of the whole process over five seconds at
+// two settings, then from a click's writing into the source to the first renewal whose segment,
+// at the end of the half second, holds it.
+void reportLive()
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    const std::string socket = server && std::string(server).rfind("unix:", 0) == 0 ? std::string(server).substr(5) : "";
+    if (socket.empty())
+        return;
+    const std::string fifo = std::filesystem::path(socket).parent_path() / "source.fifo";
+    std::printf("\nLive (offscreen, the private sound server's source written in real time), 5 s at each setting:\n");
+    for (const auto& [segment, frame] : {std::pair{"4096", "128"}, std::pair{"512", "32"}}) {
+        SourceWriter writer(fifo, false);
+        newcomb_001->userChoose(frame);
+        newcomb_000->userChoose(segment);
+        if (startLive() != LiveStart::Live) {
+            std::printf("no audio input\n");
+            return;
+        }
+        waitWhileLive(300); // settled
+        const LiveFigures before = liveFigures();
+        const double processor = processorSeconds();
+        waitWhileLive(5000);
+        const LiveFigures after = liveFigures();
+        const double used = processorSeconds() - processor, wall = after.seconds - before.seconds;
+        stopLive();
+        std::printf("segment %-4s frame %-3s %6.1f renewals a second, processor %5.1f %% of one core, sound to maps at most %4.1f ms\n",
+                    segment, frame, double(after.renewals - before.renewals) / wall, 100 * used / wall, after.worstLatencyMs);
+    }
+
+    SourceWriter clicks(fifo, true);
+    newcomb_001->userChoose("128");
+    newcomb_000->userChoose("4096");
+    startLive();
+    newvsli_000->userMoveTo(kMaxSamples - 4096, false);
+    newvsli_000->execProcedure(WSEV_ACTIVATE);
+    std::vector<double> delays;
+    bool heldBefore = true; // the first renewals may show a click written before the maps were made
+    long renewals = liveFigures().renewals;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (std::chrono::steady_clock::now() < until && isLive()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (liveFigures().renewals == renewals)
+            continue;
+        renewals = liveFigures().renewals;
+        const auto now = std::chrono::steady_clock::now();
+        const bool holdsClick = std::any_of(seliii, seliii + selsize, [](int16_t v) { return v > 20000; });
+        const std::vector<std::chrono::steady_clock::time_point> times = clicks.clickTimes();
+        if (holdsClick && !heldBefore && !times.empty()) // the newest click is the one that came: they are 300 ms apart
+            delays.push_back(std::chrono::duration<double, std::milli>(now - times.back()).count());
+        heldBefore = holdsClick;
+    }
+    stopLive();
+    if (delays.empty()) {
+        std::printf("no click reached the maps\n");
+        return;
+    }
+    std::sort(delays.begin(), delays.end());
+    std::printf("click written into the source to the maps that hold it (4096/128): median %.1f ms, at most %.1f ms (%zu clicks)\n",
+                delays[delays.size() / 2], delays.back(), delays.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -406,6 +534,7 @@ int main(int argc, char** argv)
 
     reportProcesses();
     reportImport();
+    reportLive();
 
     WSGFendApplication();
     benchmark::Shutdown();
