@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (memoryFile < 0)
         std::abort();
     WSGFsetDialogAnswers(nullptr, [](const WSCmessageDialog&) {});
+    // The import module is loaded at the first import: here, so that its code is instrumented
+    // from the first input on.
+    importExcerpt("/nonexistent", 0);
     return 0;
 }
 

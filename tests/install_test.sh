@@ -10,13 +10,16 @@ failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check_tree() { # root, label
   local root="$1" what="$2"
-  for f in bin/qelm share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1 \
+  for f in bin/qelm lib/qelm/qelm-import.so share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1 \
            share/metainfo/org.qelm.Qelm.metainfo.xml; do
     checks=$((checks + 1))
     [ -s "$root/$f" ] || fail "$what lacks $f"
   done
   checks=$((checks + 1))
   "$root/bin/qelm" --version | grep -q '^qelm ' || fail "$what: the installed qelm does not run"
+  checks=$((checks + 1))
+  printf 'import %s\nsnapshot %s\n' "$work/tone.flac" "$work/snap-$what" | "$root/bin/qelm" --batch - > /dev/null 2>&1 &&
+    grep -qx 'newvlab_000=tone.flac 0:00.000' "$work/snap-$what/state.txt" || fail "$what: the installed qelm does not import"
   checks=$((checks + 1))
   # Hints count too: a second main category lists the program twice in menus.
   validation=$(desktop-file-validate "$root/share/applications/qelm.desktop" 2>&1) && [ -z "$validation" ] ||
@@ -34,6 +37,7 @@ check_tree() { # root, label
   man -l "$root/share/man/man1/qelm.1" > /dev/null 2>&1 || [ ! -x "$(command -v man)" ] || fail "$what: manual page does not format"
 }
 
+sox -R -n -r 48000 -c 2 "$work/tone.flac" synth 1 sine 440
 cmake --install "$build" --prefix "$work/prefix" > /dev/null || fail "cmake --install"
 check_tree "$work/prefix" "install"
 
@@ -44,7 +48,8 @@ if [ -n "$deb" ]; then
   check_tree "$work/root/usr" "package"
   checks=$((checks + 1))
   depends=$(dpkg-deb -f "$deb" Depends)
-  echo "$depends" | grep -q 'libqt6widgets6' && echo "$depends" | grep -q 'qt6-qpa-plugins' || fail "package dependencies: $depends"
+  echo "$depends" | grep -q 'libqt6widgets6' && echo "$depends" | grep -q 'qt6-qpa-plugins' &&
+    echo "$depends" | grep -q 'libsndfile1' && echo "$depends" | grep -q 'libavformat' || fail "package dependencies: $depends"
 else
   fail "no package built"
 fi

@@ -1,4 +1,4 @@
-#include "import/excerpt.h"
+#include "import/module_entry.h"
 
 #include "import/decoder.h"
 #include "import/time_text.h"
@@ -135,7 +135,12 @@ std::vector<int16_t> toSixteenBits(const std::vector<double>& samples, long& cli
 
 } // namespace
 
-ImportResult importExcerpt(const std::string& path, int64_t start)
+extern "C" void qelmImportExcerpt(const char* pathText, int64_t start, ImportResult* answer)
+{
+    *answer = decodeExcerpt(pathText, start);
+}
+
+ImportResult decodeExcerpt(const std::string& path, int64_t start)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
