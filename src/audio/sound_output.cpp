@@ -36,6 +36,7 @@ struct Playback {
     std::size_t sent = 0;
     long count = 0;
     Clock::time_point started;
+    Clock::time_point lastTaken; // when the sink last took bytes (or the start)
     Clock::time_point idleSince{};
 };
 
@@ -67,6 +68,7 @@ void feed(Playback& p)
         return;
     const qint64 taken = p.input->write(p.bytes.data() + p.sent, room);
     if (taken > 0) {
+        p.lastTaken = Clock::now();
         if (p.sent == 0)
             lastLatency() = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.started).count();
         p.sent += std::size_t(taken);
@@ -89,6 +91,11 @@ QTimer& watch()
                 return;
             }
             feed(*p);
+            // A server that takes nothing for two seconds is gone, whatever the sink says.
+            if (p->sent < p->bytes.size() && Clock::now() - p->lastTaken > std::chrono::seconds(2)) {
+                end(true);
+                return;
+            }
             if (p->sent < p->bytes.size())
                 return;
             if (p->idleSince == Clock::time_point{})
@@ -127,7 +134,7 @@ bool play(const int16_t* samples, long count)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     auto playback = std::make_unique<Playback>();
-    playback->started = Clock::now();
+    playback->started = playback->lastTaken = Clock::now();
     playback->sink = std::make_unique<QAudioSink>(device, format);
     playback->bytes.assign(reinterpret_cast<const char*>(samples), reinterpret_cast<const char*>(samples + count));
     playback->bytes.resize(playback->bytes.size() + kTrailingSilence * sizeof(int16_t), 0);
