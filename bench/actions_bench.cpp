@@ -366,7 +366,7 @@ void reportImport()
     const std::string out = std::filesystem::temp_directory_path() / ("qelm-bench-excerpt-" + std::to_string(getpid()) + ".wav");
     constexpr int kRounds = 21;
     std::printf("\nImporting half a second of a 10-minute 48 kHz stereo FLAC file (decode, resample, analysis at 4096/128, views),\n"
-                "medians of %d runs:\n",
+                "medians of %d runs (wanted: within 1.5 x of the import at 0:00, and no slower than sox):\n",
                 kRounds);
     const struct {
         const char* at;
@@ -466,7 +466,8 @@ void reportLive()
     if (socket.empty())
         return;
     const std::string fifo = std::filesystem::path(socket).parent_path() / "source.fifo";
-    std::printf("\nLive (offscreen, the private sound server's source written in real time), 5 s at each setting:\n");
+    std::printf("\nLive (offscreen, the private sound server's source written in real time), 5 s at each setting\n"
+                "(wanted: at least 50 renewals a second, at most 25 %% of one core, at most 50 ms from sound to maps):\n");
     for (const auto& [segment, frame] : {std::pair{"4096", "128"}, std::pair{"512", "32"}}) {
         SourceWriter writer(fifo, false);
         newcomb_001->userChoose(frame);
