@@ -211,6 +211,11 @@ TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
     QApplication::sendEvent(newwin000->qwidget(), &close);
     EXPECT_EQ(dialogs_, question);
     EXPECT_FALSE(close.isAccepted());
+    // Ctrl+Q: asked once; "No" keeps the window.
+    dialogs_.clear();
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_, question);
+    EXPECT_TRUE(newwin000->qwidget()->isVisible());
     // Saved, nothing is asked any more.
     dialogs_.clear();
     const std::string saved = (dir_ / "kept.wav").string();

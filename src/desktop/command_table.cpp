@@ -22,11 +22,9 @@ namespace {
 
 void press(WSCbase* button) { button->execProcedure(WSEV_ACTIVATE); }
 
-void quitFromKey(const View*)
-{
-    if (mayDropRecording())
-        QApplication::quit();
-}
+// Ctrl+Q closes the window as its title bar does: closing asks, once, before an unsaved recording
+// is dropped (quitting the application would close the window too, and ask again).
+void quitFromKey(const View*) { newwin000->qwidget()->close(); }
 
 void liveFromKey(const View*)
 {
