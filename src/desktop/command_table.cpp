@@ -123,7 +123,7 @@ const Command kCommands[] = {
     {"Imported file: the next half second", Qt::CTRL | Qt::Key_PageDown, [](const View*) { pageFromKey(Page::Next); }, false},
     {"Imported file: the half second before", Qt::CTRL | Qt::Key_PageUp, [](const View*) { pageFromKey(Page::Prev); }, false},
     {"Imported file: its start", Qt::CTRL | Qt::Key_Home, [](const View*) { pageFromKey(Page::First); }, false},
-    {"Imported file: its end", Qt::CTRL | Qt::Key_End, [](const View*) { pageFromKey(Page::Last); }, false},
+    {"Imported file: the half second that ends it", Qt::CTRL | Qt::Key_End, [](const View*) { pageFromKey(Page::Last); }, false},
 };
 
 } // namespace

@@ -25,7 +25,7 @@ const struct {
     {"Drag the slider", "Move the segment; the maps follow when you let go"},
     {"Mouse wheel", "Choose in a selector that has the focus"},
     {"Hold the mouse still", "Over a waveform: the sample, its value and level; over a map: time, frequency, power and phase"},
-    {"Drop a file", "Open it, as if chosen with Ctrl+O"},
+    {"Drop a file", "Open it, as if chosen with Ctrl+O; import it when Ctrl+O would refuse it"},
     {"Right-click", "The menu of commands"},
 };
 
