@@ -28,9 +28,7 @@ bool live = false;
 LiveFigures figures;
 Clock::time_point startedAt;
 
-// One renewal per screen refresh (at least 50 a second, whatever the screen says).
-QTimer& renewalTimer();
-
+// One renewal: the views and maps brought up to the samples that came since the last.
 void renew()
 {
     sound::Arrived arrived = sound::takeArrived();
@@ -58,6 +56,7 @@ void renew()
         std::max(figures.worstLatencyMs, std::chrono::duration<double, std::milli>(Clock::now() - arrived.since).count());
 }
 
+// Renews once per screen refresh (at least 50 times a second, whatever the screen says).
 QTimer& renewalTimer()
 {
     static QTimer* timer = [] {
