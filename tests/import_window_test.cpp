@@ -104,13 +104,15 @@ TEST_F(ImportWindowTest, SelectWaveKeepsItsRefusalAndANoteOffersCtrlI)
     EXPECT_EQ(siii, nullptr);
     EXPECT_EQ(newwin000->note(), "Ctrl+I imports s16_48000_stereo.wav: any format, rate and channels");
 
-    std::string proposed;
+    std::string proposed, place;
     WSGFsetAudioFileSelectAnswer([&](const WSCaudioFileSelect& dialog) {
         proposed = dialog.getProperty(WSNfileName).getString();
+        place = std::string(dialog.getProperty(WSNx).getString()) + "," + dialog.getProperty(WSNy).getString();
         return std::optional<std::string>(proposed);
     });
     QTest::keyClick(newwin000->qwidget(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(proposed, stereo);
+    EXPECT_EQ(place, "120,120"); // beside the window, as the other dialogs
     EXPECT_EQ(label("newvlab_000"), "s16_48000_stereo.wav 0:00.000");
 
     // A missing file is refused as before, with no offer.

@@ -12,7 +12,9 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QImage>
 #include <QTest>
 
 #include <atomic>
@@ -266,6 +268,10 @@ TEST_F(RecordWithServerTest, LiveMapsAreThoseOfAFreshAnalysisWhateverTheUserDoes
         EXPECT_TRUE(std::equal(shownPhase.begin(), shownPhase.end(), resultPhs));
     }
     EXPECT_GT(recordingOrigin, origin);
+    // Ctrl+C copies the window's picture while live too.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->image().width(), 800);
     EXPECT_EQ(dialogs_, "");
 }
 
