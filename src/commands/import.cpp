@@ -14,7 +14,7 @@
 namespace {
 
 struct Imported {
-    std::string path, name;
+    std::string path;
     Excerpt excerpt;
     uint64_t generation = 0; // the recording generation its excerpt was loaded as
 };
@@ -66,13 +66,12 @@ std::optional<std::string> importFile(const std::string& path, int64_t start)
     if (!excerptHeld() && !mayDropRecording())
         return std::nullopt;
     ImportResult result = importExcerpt(path, start);
-    if (result.excerpt)
-        stopLive();
     if (!result.excerpt)
         return "cannot import " + name + ": " + result.reason;
+    stopLive(); // the file replaces the live sound
     if (const std::optional<std::string> problem = openSamplesAs(excerptLabel(name, start), result.excerpt->samples))
         return "cannot import " + name + ": " + *problem;
-    imported = Imported{path, name, std::move(*result.excerpt), recordingGeneration};
+    imported = Imported{path, std::move(*result.excerpt), recordingGeneration};
     return std::nullopt;
 }
 
@@ -92,8 +91,8 @@ std::optional<std::string> seekImported(int64_t start)
         return std::string("nothing is imported");
     if (start == imported->excerpt.start)
         return std::nullopt;
-    const Imported held = *imported;
-    return importFile(held.path, start);
+    const std::string path = imported->path; // importing replaces what imported holds
+    return importFile(path, start);
 }
 
 std::optional<std::string> pageImported(Page page)

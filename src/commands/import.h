@@ -1,6 +1,6 @@
 // Importing: any recording libsndfile or FFmpeg reads, in any rate and channel count, taken half a
 // second at a time as "select WAVE" takes a file: its excerpt is loaded like a recording, named
-// "NAME M:SS.mmm" after the file and the excerpt's start. The Parts' own opening is untouched.
+// "NAME M:SS.mmm" after the file and the excerpt's start. "select WAVE" itself is untouched.
 #pragma once
 
 #include "import/excerpt.h"
