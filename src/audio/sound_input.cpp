@@ -88,7 +88,9 @@ void finish(RecordingEnd how)
 // there, when its input went away or the source stopped (the server went away), or when nothing
 // has come for a while. An input that went away ends it before its samples are taken: the server
 // would by then be sending another input's, or silence.
-void collect()
+// checkInput: the poll also looks whether the input is still there (a list the server keeps, too
+// costly to ask for at every piece of sound).
+void collect(bool checkInput)
 {
     Recording* r = current().get();
     if (!r || collecting)
@@ -97,7 +99,7 @@ void collect()
     const struct Done {
         ~Done() { collecting = false; }
     } done;
-    if (r->source->state() == QAudio::StoppedState || !inputPresent(r->deviceId)) {
+    if (r->source->state() == QAudio::StoppedState || (checkInput && !inputPresent(r->deviceId))) {
         finish(RecordingEnd::InputStopped);
         return;
     }
@@ -124,7 +126,7 @@ QTimer& poll()
     static QTimer* timer = [] {
         auto* t = new QTimer;
         t->setInterval(10);
-        QObject::connect(t, &QTimer::timeout, collect);
+        QObject::connect(t, &QTimer::timeout, [] { collect(true); });
         return t;
     }();
     return *timer;
@@ -156,7 +158,7 @@ bool start(long count, std::function<void(RecordingEnd)> listeningEnded = nullpt
     samples().clear();
     samples().reserve(std::size_t(count));
     // Samples are taken as soon as they are there; the poll also notices an input that stops.
-    QObject::connect(recording->output, &QIODevice::readyRead, collect);
+    QObject::connect(recording->output, &QIODevice::readyRead, [] { collect(false); });
     current() = std::move(recording);
     poll().start();
     return true;
