@@ -62,7 +62,12 @@ bash "$here/pulse_daemon.sh" start "$work/lonely" || fail "second daemon"
 printf 'open %s/speech.wav\nplay whole\nplay whole\nplay whole\nforw\n' "$samples" > "$work/vanishing"
 PULSE_SERVER="unix:$work/lonely/pulse.sock" timeout 30 "$qelm" --batch "$work/vanishing" > "$work/out" 2> "$work/err" &
 player=$!
-sleep 0.6
+# Stop the server only once the sound is playing on it: a slow start must not meet no server at all.
+for _ in $(seq 200); do
+  [ -n "$(PULSE_SERVER="unix:$work/lonely/pulse.sock" pactl list short sink-inputs 2>/dev/null)" ] && break
+  sleep 0.05
+done
+sleep 0.3
 bash "$here/pulse_daemon.sh" stop "$work/lonely"
 wait "$player"
 status=$?
@@ -70,7 +75,7 @@ checks=$((checks + 1))
 [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || fail "server gone while playing: status $status, $(cat "$work/err")"
 checks=$((checks + 1))
 grep -qx 'message (120,120): The sound server went away; the sound stopped' "$work/out" ||
-  fail "server gone while playing: no message; $(cat "$work/out")"
+  fail "server gone while playing: no message; $(cat "$work/out") $(cat "$work/err")"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
