@@ -29,7 +29,7 @@ for key in shift+space space ctrl+r; do
     timeout 20 tail --pid="$pid" -f /dev/null || kill -9 "$pid"
     wait "$pid"
     status=$?
-    [ "$status" -eq 0 ] || { echo "FAIL: $key then Ctrl+Q, try $try: exit status $status"; failures=$((failures + 1)); }
+    [ "$status" -eq 0 ] || { echo "FAIL: $key then Ctrl+Q, try $try: exit status $status; its output:"; cat "$work/out"; failures=$((failures + 1)); }
   done
 done
 # Without a sound server: Qt's own lines stay off the terminal; what matters is said once, as qelm's.
