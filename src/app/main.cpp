@@ -59,6 +59,7 @@ void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& me
     } kMatters[] = {
         {"pa_context_connect() failed", "no sound server could be reached; Space and Ctrl+R will say so"},
         {"Connection terminated", "the sound server went away"},
+        {"X11 connection broke", "the connection to the display was lost"},
     };
     static std::vector<const char*> told;
     for (const auto& matter : kMatters) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -30,9 +29,12 @@ std::vector<const char*>& cursorTable()
     return table;
 }
 
-std::unique_ptr<QApplication>& application()
+// Held by a plain pointer and deleted only by WSGFendApplication: when the display goes away,
+// Qt calls exit() from inside the event loop, and an application taken down by the exit handlers
+// there would crash the process instead of ending it.
+QApplication*& application()
 {
-    static std::unique_ptr<QApplication> app;
+    static QApplication* app = nullptr;
     return app;
 }
 
@@ -120,7 +122,7 @@ void WSGFstartApplication(int& argc, char** argv)
 {
     if (application())
         return;
-    application() = std::make_unique<QApplication>(argc, argv);
+    application() = new QApplication(argc, argv);
     if (*WSGIappDev()->getDisplayName())
         QApplication::setApplicationName(QString::fromUtf8(WSGIappDev()->getDisplayName()));
     QApplication::setFont(sansFont(12));
@@ -136,5 +138,6 @@ int WSGFmainLoop()
 void WSGFendApplication()
 {
     WSGIappObjectList()->destroyAll();
-    application().reset();
+    delete application();
+    application() = nullptr;
 }
