@@ -7,6 +7,7 @@
 #include "commands/import.h"
 #include "commands/listen.h"
 #include "commands/live.h"
+#include "session/session.h"
 #include "window/newwin000.h"
 #include "audio/sound_output.h"
 #include "draw/cmnDraw.h"
@@ -374,7 +375,7 @@ void reportImport()
     } kPlaces[] = {{"0:00", 0}, {"2:30", 150 * 44100}, {"9:59", 599 * 44100}};
     double atStart = 0;
     for (const auto& place : kPlaces) {
-        const double ours = medianMilliseconds([&] { importFile(flac, place.start); }, kRounds);
+        const double ours = medianMilliseconds([&] { session::importFile(flac, place.start); }, kRounds);
         const std::vector<std::string> sox = {"/usr/bin/sox", flac, "-c", "1", "-r", "44100", "-b", "16", out, "trim",
                                               std::to_string(place.start / 44100), "0.5"};
         const double soxMs = medianMilliseconds([&] { runProgram(sox); }, kRounds);
@@ -383,11 +384,11 @@ void reportImport()
         std::printf("%-44s %8.2f ms %6.2f x at 0:00; sox %8.2f ms, qelm/sox %5.2f\n", (std::string("import at ") + place.at).c_str(),
                     ours, ours / atStart, soxMs, ours / soxMs);
     }
-    importFile(flac, 150 * 44100);
+    session::importFile(flac, 150 * 44100);
     bool forward = true;
     const double step = medianMilliseconds(
         [&] {
-            pageImported(forward ? Page::Next : Page::Prev);
+            session::page(forward ? Page::Next : Page::Prev);
             forward = !forward;
         },
         kRounds);
@@ -472,7 +473,7 @@ void reportLive()
         SourceWriter writer(fifo, false);
         newcomb_001->userChoose(frame);
         newcomb_000->userChoose(segment);
-        if (startLive() != LiveStart::Live) {
+        if (!session::startLive().carriedOut()) {
             std::printf("no audio input\n");
             return;
         }
@@ -490,7 +491,7 @@ void reportLive()
     SourceWriter clicks(fifo, true);
     newcomb_001->userChoose("128");
     newcomb_000->userChoose("4096");
-    startLive();
+    session::startLive();
     newvsli_000->userMoveTo(kMaxSamples - 4096, false);
     newvsli_000->execProcedure(WSEV_ACTIVATE);
     std::vector<double> delays;
@@ -528,6 +529,7 @@ int main(int argc, char** argv)
     setUpApplication();
     WSGFstartApplication(argc, argv);
     installListening();
+    session::install(false);
     installDesktopIntegration();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,9 +3,9 @@
 //
 // Input: byte 0 = where the excerpt starts (in twentieths of a second), byte 1 = the page move
 // (mod 5: none, next, prev, first, last), then the file.
-#include "commands/import.h"
-#include "commands/record.h"
 #include "fresh_window.h"
+#include "import/excerpt.h"
+#include "session/session.h"
 #include "state/analysis_state.h"
 
 #include <cstdint>
@@ -22,8 +22,8 @@ void checkState()
 {
     if (siii && (maxsize < 1 || maxsize > 22050 || sampleFreq != 44100))
         std::abort();
-    const Excerpt* excerpt = heldExcerpt();
-    if (excerpt && (excerpt->start < 0 || excerpt->start >= excerpt->length || long(excerpt->samples.size()) != maxsize))
+    const Held& held = session::held();
+    if (held.source == Source::ImportedFile && (held.start < 0 || held.start >= held.length || held.length - held.start < maxsize))
         std::abort();
 }
 
@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     buildFreshWindow();
-    installRecording(false);
-    importFile("/proc/self/fd/" + std::to_string(memoryFile), int64_t(data[0]) * 2205);
+    session::install(false);
+    session::importFile("/proc/self/fd/" + std::to_string(memoryFile), int64_t(data[0]) * 2205);
     checkState();
     static const Page kPages[] = {Page::Next, Page::Prev, Page::First, Page::Last};
     if (data[1] % 5 != 0) {
-        pageImported(kPages[data[1] % 5 - 1]);
+        session::page(kPages[data[1] % 5 - 1]);
         checkState();
     }
     return 0;

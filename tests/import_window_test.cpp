@@ -2,6 +2,7 @@
 // import/make_import_files.sh): Ctrl+I, the page keys, the note after a refusal, the label and
 // its tooltip, drops, and the script verbs.
 #include "commands/import.h"
+#include "import/excerpt.h"
 #include "desktop/desktop.h"
 #include "desktop/importing.h"
 #include "window_fixture.h"
@@ -88,9 +89,9 @@ TEST_F(ImportWindowTest, FailuresSayWhyAndChangeNothing)
     importByKey(kFiles + "/noise.bin");
     importByKey(kFiles + "/empty.wav");
     importByKey(kFiles + "/cut_s24_96000_stereo.flac");
-    EXPECT_EQ(messages_, "Cannot import noise.bin: Format not recognised.\n"
+    EXPECT_EQ(messages_, "Cannot import noise.bin: it is in no format that can be imported\n"
                          "Cannot import empty.wav: the file is empty\n"
-                         "Cannot import cut_s24_96000_stereo.flac: Internal psf_fseek() failed.\n");
+                         "Cannot import cut_s24_96000_stereo.flac: the file is cut short: it holds less than its header says\n");
     EXPECT_EQ(recordingGeneration, generation);
     EXPECT_EQ(label("newvlab_000"), "good.wav");
 }
@@ -211,7 +212,7 @@ TEST_F(ImportWindowTest, ScriptVerbs)
         {"seek 4.3\n", "qelm: test:1: cannot import long_48000_stereo.flac: the start, 0:04.300, is past its end, 0:04.300\n"},
         {"seek -1\n", "qelm: test:1: '-1' is not a time in seconds\n"},
         {"page sideways\n", "qelm: test:1: 'sideways' is not 'next', 'prev', 'first' or 'last'\n"},
-        {"import " + kFiles + "/noise.bin\n", "qelm: test:1: cannot import noise.bin: Format not recognised.\n"},
+        {"import " + kFiles + "/noise.bin\n", "qelm: test:1: cannot import noise.bin: it is in no format that can be imported\n"},
         {"open " + wavFile("plain.wav", std::vector<int16_t>(3000, 5)) + "\npage next\n", "qelm: test:2: nothing is imported\n"},
     };
     for (const auto& refusal : kRefusals) {

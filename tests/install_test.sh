@@ -27,7 +27,7 @@ check_tree() { # root, label
   checks=$((checks + 1))
   grep -qx 'StartupWMClass=Qelm' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry window class"
   checks=$((checks + 1))
-  grep -q 'MimeType=audio/x-wav;audio/wav;audio/flac;' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry MIME types"
+  grep -Eq '^MimeType=(.*;)?audio/x-wav;(.*;)?audio/flac;(.*;)?audio/mpeg;' "$root/share/applications/qelm.desktop" || fail "$what: desktop entry MIME types"
   checks=$((checks + 1))
   # The software centres' listing: valid, with no warning (infos and pedantic notes are allowed).
   validation=$(appstreamcli validate --no-net --no-color "$root/share/metainfo/org.qelm.Qelm.metainfo.xml" 2>&1)

@@ -33,7 +33,7 @@ protected:
     {
         WindowTest::SetUp();
         installDesktopIntegration();
-        installRecording(true);
+        session::install(true);
         QApplication::setActiveWindow(newwin000->qwidget());
     }
 
@@ -41,7 +41,7 @@ protected:
     {
         stopWriting();
         WSGFsetFolderAndQuestionAnswers(nullptr, nullptr);
-        installRecording(false);
+        session::install(false);
         WindowTest::TearDown();
     }
 
@@ -204,7 +204,7 @@ TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
     EXPECT_EQ(label("newvlab_000"), name);
     // Dropping a file on the window: asked, and kept.
     dialogs_.clear();
-    openAsIfChosen(wavFile("dropped.wav", std::vector<int16_t>(3000, 500)));
+    session::open(wavFile("dropped.wav", std::vector<int16_t>(3000, 500)));
     EXPECT_EQ(dialogs_, question);
     EXPECT_EQ(label("newvlab_000"), name);
     // Closing the window: asked; "No" keeps it open.
@@ -300,7 +300,7 @@ TEST_F(RecordWithServerTest, FreezingKeepsTheMomentAsAnUnsavedRecording)
     const std::string question = "The " + name + " is not saved. Drop it?\n";
     QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(importFile(wavFile("other.wav", std::vector<int16_t>(3000, 5)), 0), std::nullopt);
+    EXPECT_EQ(session::importFile(wavFile("other.wav", std::vector<int16_t>(3000, 5)), 0).kind, Outcome::Kind::Kept);
     EXPECT_EQ(dialogs_, question + question + question);
     EXPECT_FALSE(isLive());
     EXPECT_EQ(label("newvlab_000"), name);

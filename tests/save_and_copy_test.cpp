@@ -101,7 +101,7 @@ TEST_F(SaveAndCopyTest, AFolderThatCannotBeWrittenGivesTheMessageAndKeepsWhatWas
 {
     const std::string file = writeFile("plain-file", {1, 2, 3});
     pressCtrlS(file + "/below");
-    EXPECT_EQ(messages_, "cannot create folder " + file + "/below: Not a directory");
+    EXPECT_EQ(messages_, "Cannot create folder " + file + "/below: Not a directory");
     EXPECT_EQ(folderContents(dir_).at("plain-file"), std::string("\x01\x02\x03", 3));
 }
 

@@ -7,6 +7,7 @@
 #include "commands/listen.h"
 #include "commands/live.h"
 #include "commands/record.h"
+#include "session/session.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "window/fresh_window.h"
@@ -44,8 +45,7 @@ protected:
         WSGFsetDialogAnswers(nullptr, nullptr);
         buildFreshWindow();
         installListening();
-        installRecording(false);
-        installLive();
+        session::install(false);
         dir_ = std::filesystem::temp_directory_path() /
                ("qelm-gui-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);

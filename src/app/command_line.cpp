@@ -1,15 +1,18 @@
 #include "app/command_line.h"
 
+#include "import/formats.h"
 #include "import/time_text.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
 
-const char* const kUsage =
-    "Usage: qelm [--start SECONDS] [FILE]\n"
-    "       qelm --batch SCRIPT\n"
-    "Shows a recording in time and in frequency: a mono 44.1 kHz 16-bit WAV file as it is, any other\n"
-    "sound file (FLAC, MP3, Ogg, Opus, M4A, AIFF, any WAV) half a second at a time.\n"
+const std::string kUsage =
+    std::string("Usage: qelm [--start SECONDS] [FILE]\n"
+                "       qelm --batch SCRIPT\n"
+                "Shows a recording in time and in frequency: a mono 44.1 kHz 16-bit WAV file as it is, any other\n"
+                "sound file half a second at a time (") +
+    kImportFormatNames +
+    ").\n"
     "\n"
     "  FILE            open this recording at start\n"
     "  --start SECONDS import FILE's half second from SECONDS on (decimal seconds)\n"

@@ -16,4 +16,4 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-extern const char* const kUsage;
+extern const std::string kUsage;

@@ -7,6 +7,7 @@
 #include "desktop/desktop.h"
 #include "desktop/help.h"
 #include "desktop/importing.h"
+#include "session/session.h"
 #include "toolkit/ws.h"
 #include "window/app_setup.h"
 
@@ -100,8 +101,7 @@ int runBatch(const std::string& script, int& argc, char** argv)
     setUpApplication();
     WSGFstartApplication(argc, argv);
     installListening();
-    installRecording(false);
-    installLive();
+    session::install(false);
     FdScriptInput input(fd);
     const int status = runBatchScript(script, input, std::cout, std::cerr);
     endSound();
@@ -141,8 +141,7 @@ int main(int argc, char** argv)
     WSGFstartApplication(argc, argv);
     qInstallMessageHandler(sayWhatMatters);
     installListening();
-    installRecording(true);
-    installLive();
+    session::install(true);
     installDesktopIntegration();
     if (!line.file.empty())
         openOrImportFromWindow(line.file, line.start);

@@ -2,13 +2,10 @@
 
 #include "audio/sound_output.h"
 #include "batch/script_reader.h"
-#include "commands/import.h"
-#include "commands/listen.h"
 #include "commands/live.h"
-#include "commands/record.h"
 #include "commands/snapshot.h"
 #include "import/time_text.h"
-#include "state/analysis_state.h"
+#include "session/session.h"
 #include "toolkit/ws.h"
 
 #include <algorithm>
@@ -23,6 +20,25 @@ struct Failure {
     int status;
     std::string reason;
 };
+
+std::string escapeControls(const std::string& text);
+
+// A command's outcome as a script line's: a refusal ends the script with status 2, a file that
+// could not be written with status 1; everything else goes on.
+std::optional<Failure> failureOf(const Outcome& outcome)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::Refused:
+        return Failure{2, escapeControls(outcome.text)};
+    case Outcome::Kind::Failed:
+        return Failure{1, escapeControls(outcome.text)};
+    case Outcome::Kind::Done:
+    case Outcome::Kind::Kept:
+    case Outcome::Kind::Nothing:
+        break;
+    }
+    return std::nullopt;
+}
 
 // Script text quoted in a message: control bytes are shown as \xNN, so they cannot act on a terminal.
 std::string escapeControls(const std::string& text)
@@ -90,7 +106,8 @@ class BatchRun {
 public:
     explicit BatchRun(std::ostream& out) : out_(out)
     {
-        WSGFsetDialogAnswers([this](const WSCfileSelect&) { return pendingPath_; },
+        // No dialog waits for a person: a file is chosen only by the line that names it.
+        WSGFsetDialogAnswers([](const WSCfileSelect&) { return std::optional<std::string>(); },
                              [this](const WSCmessageDialog& dialog) {
                                  out_ << "message (" << dialog.getProperty(WSNx).getString() << ','
                                       << dialog.getProperty(WSNy).getString()
@@ -131,26 +148,24 @@ private:
 
     std::optional<Failure> open(const std::string& path)
     {
-        pendingPath_ = path;
-        press("newvbtn_000");
+        session::open(path);
         return std::nullopt;
     }
 
     std::optional<Failure> cancel(const std::string&)
     {
-        pendingPath_ = std::nullopt;
-        press("newvbtn_000");
+        session::open(std::nullopt);
         return std::nullopt;
     }
 
-    std::optional<Failure> importPath(const std::string& path) { return failedWith(importFile(path, 0)); }
+    std::optional<Failure> importPath(const std::string& path) { return failureOf(session::importFile(path, 0)); }
 
     std::optional<Failure> seek(const std::string& text)
     {
         const std::optional<int64_t> start = parseSeconds(text);
         if (!start)
             return Failure{2, "'" + escapeControls(text) + "' is not a time in seconds"};
-        return failedWith(seekImported(*start));
+        return failureOf(session::seek(*start));
     }
 
     std::optional<Failure> page(const std::string& which)
@@ -161,15 +176,8 @@ private:
         } kPages[] = {{"next", Page::Next}, {"prev", Page::Prev}, {"first", Page::First}, {"last", Page::Last}};
         for (const auto& known : kPages)
             if (which == known.word)
-                return failedWith(pageImported(known.page));
+                return failureOf(session::page(known.page));
         return Failure{2, "'" + escapeControls(which) + "' is not 'next', 'prev', 'first' or 'last'"};
-    }
-
-    static std::optional<Failure> failedWith(const std::optional<std::string>& problem)
-    {
-        if (problem)
-            return Failure{2, escapeControls(*problem)};
-        return std::nullopt;
     }
 
     std::optional<Failure> segment(const std::string& item) { return choose("newcomb_000", item); }
@@ -208,23 +216,17 @@ private:
     {
         if (what != "segment" && what != "whole")
             return Failure{2, "'" + escapeControls(what) + "' is not 'segment' or 'whole'"};
-        switch (startPlaying(what == "whole" ? PlayWhat::Whole : PlayWhat::Segment)) {
-        case PlayResult::NoOutput:
-            return Failure{2, "no audio output is available"};
-        case PlayResult::Playing:
+        const Outcome outcome = session::play(what == "whole" ? PlayWhat::Whole : PlayWhat::Segment);
+        if (outcome.carriedOut())
             sound::waitUntilPlayed();
-            break;
-        case PlayResult::NothingToPlay:
-            break;
-        }
-        return std::nullopt;
+        return failureOf(outcome);
     }
 
     std::optional<Failure> record(const std::string&)
     {
-        if (startRecording() == RecordResult::NoInput)
-            return Failure{2, "no audio input is available"};
-        if (!waitForRecording())
+        if (std::optional<Failure> failure = failureOf(session::record()))
+            return failure;
+        if (!session::waitForRecording())
             return Failure{2, "the recording ended before it was complete"};
         return std::nullopt;
     }
@@ -235,11 +237,11 @@ private:
         const std::optional<int64_t> samples = parseSeconds(text);
         if (!samples)
             return Failure{2, "'" + escapeControls(text) + "' is not a time in seconds"};
-        if (startLive() != LiveStart::Live)
-            return Failure{2, "no audio input is available"};
+        if (std::optional<Failure> failure = failureOf(session::startLive()))
+            return failure;
         waitWhileLive(long(*samples * 1000 / 44100));
         const LiveFigures figures = liveFigures();
-        freezeLive();
+        session::freeze();
         char line[160];
         std::snprintf(line, sizeof line, "live: %ld renewals in %.2f s, sound to maps at most %.0f ms\n", figures.renewals,
                       figures.seconds, figures.worstLatencyMs);
@@ -249,22 +251,15 @@ private:
 
     std::optional<Failure> save(const std::string& path)
     {
-        if (!siii)
-            return Failure{2, "no recording is held"};
-        if (const std::optional<FileError> problem = saveRecording(path))
-            return Failure{1, escapeControls(problem->message())};
-        return std::nullopt;
+        return failureOf(session::save(path));
     }
 
     std::optional<Failure> snapshot(const std::string& folder)
     {
-        if (const std::optional<FileError> problem = writeSnapshot(folder))
-            return Failure{1, escapeControls(problem->message())};
-        return std::nullopt;
+        return failureOf(takeSnapshot(folder));
     }
 
     std::ostream& out_;
-    std::optional<std::string> pendingPath_;
 };
 
 const BatchRun::Verb BatchRun::kVerbs[] = {

@@ -22,7 +22,6 @@ struct Played {
 };
 
 Played played;
-const int16_t* recordingSeen = nullptr;
 
 // Column of sample k of count samples, as the wave views draw it.
 long columnOf(WSCbase* area, long k, long count)
@@ -47,10 +46,6 @@ void whenProcedureRan(WSCbase* widget, int trigger)
 {
     if (trigger == WSEV_ACTIVATE && (widget == newcomb_000 || widget == newcomb_001))
         stopPlaying();
-    // A new recording (its procedure's own nested triggers may be the first to see it).
-    if (siii != recordingSeen)
-        stopPlaying();
-    recordingSeen = siii;
     if (trigger != WSEV_EXPOSE || widget == newvsli_000)
         refreshScreenMarks();
 }
@@ -116,7 +111,6 @@ bool isPlaying() { return sound::playing(); }
 
 void installListening()
 {
-    recordingSeen = siii;
     sound::setEndCallback([](bool serverGone) {
         cursorTimer().stop();
         played = {};

@@ -16,6 +16,6 @@ bool isPlaying();
 // while recording the samples arriving over the whole-wave view.
 void refreshScreenMarks();
 
-// Keeps the band and the cursor up to date and stops playback when a file is loaded or a
-// selector item chosen. Once per built main window.
+// Keeps the band and the cursor up to date and stops playback when a selector item is chosen.
+// Once per built main window.
 void installListening();

@@ -25,6 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool live = false;
+std::function<void(const std::string&, const std::vector<int16_t>&)> holdFrozen;
 LiveFigures figures;
 Clock::time_point startedAt;
 
@@ -92,14 +93,6 @@ void inputEnded(sound::RecordingEnd how)
     showMessageBesideWindow("No audio input is available");
 }
 
-// Before "select WAVE" takes the user's file, live mode ends: the file replaces the live sound.
-bool guardProcedure(WSCbase* widget, int trigger)
-{
-    if (live && widget == newvbtn_000 && trigger == WSEV_ACTIVATE && !openingSamples())
-        stopLive();
-    return true;
-}
-
 } // namespace
 
 LiveStart startLive()
@@ -108,17 +101,11 @@ LiveStart startLive()
         return LiveStart::Live;
     stopPlaying();
     cancelRecording();
-    if (!mayDropRecording())
-        return LiveStart::Kept;
     const long position = sliderPosition();
     if (!sound::listenContinuously(inputEnded))
         return LiveStart::NoInput;
     // Silence to start with: the sound flows in from the right.
-    if (const std::optional<std::string> problem = openSamplesAs("live", std::vector<int16_t>(std::size_t(kMaxSamples), 0))) {
-        sound::cancelRecording();
-        showMessageBesideWindow("cannot go live: " + *problem);
-        return LiveStart::NoInput;
-    }
+    loadSamples("live", std::vector<int16_t>(std::size_t(kMaxSamples), 0));
     if (position > 0 && newvsli_000) {
         newvsli_000->userMoveTo(position, false);
         newvsli_000->execProcedure(WSEV_ACTIVATE);
@@ -141,8 +128,8 @@ void freezeLive()
     const std::time_t now = std::time(nullptr);
     char name[40];
     std::strftime(name, sizeof name, "live %H:%M:%S", std::localtime(&now));
-    if (!holdAsRecording(name, std::vector<int16_t>(siii, siii + maxsize)))
-        return;
+    if (holdFrozen)
+        holdFrozen(name, std::vector<int16_t>(siii, siii + maxsize));
     // The moment as it was on the screen: the segment where the slider was.
     if (position > 0 && newvsli_000) {
         newvsli_000->userMoveTo(position, false);
@@ -184,9 +171,9 @@ LiveFigures liveFigures()
     return now;
 }
 
-void installLive()
+void installLive(std::function<void(const std::string& name, const std::vector<int16_t>& samples)> frozen)
 {
     live = false;
+    holdFrozen = std::move(frozen);
     renewalTimer().stop();
-    WSGFsetProcedureGuard("live", guardProcedure);
 }

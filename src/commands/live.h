@@ -2,17 +2,22 @@
 // per screen refresh. The whole-wave view shows them flowing from right to left; the slider keeps
 // its place, so the segment view and both maps show the segment there in the flowing half second.
 // Each renewal analyses only the frames that came since the last, as a move of the segment by the
-// samples that arrived. Freezing makes what is on the screen the held recording, named
-// "live HH:MM:SS", as a recording of those samples (held unsaved until saved).
+// samples that arrived. Freezing hands what is on the screen, named "live HH:MM:SS", to whoever
+// installed live mode, to be held as a recording of those samples.
 #pragma once
 
-enum class LiveStart { Live, NoInput, Kept };
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
-// Starts live mode: stops what plays or records; an unsaved recording is not dropped without
-// asking (Kept when the user keeps it). NoInput, and nothing changes, without an input.
+enum class LiveStart { Live, NoInput };
+
+// Starts live mode: stops what plays or records. NoInput, and nothing changes, without an input.
+// What was held is replaced without asking: the caller asks first.
 LiveStart startLive();
 
-// Freezes: the half second on the screen becomes the held recording. Nothing when not live.
+// Freezes: the half second on the screen is handed on to be held. Nothing when not live.
 void freezeLive();
 
 // Ends live mode without keeping anything (a file is being loaded).
@@ -32,6 +37,6 @@ struct LiveFigures {
 };
 LiveFigures liveFigures();
 
-// Once per built main window: loading a file or importing stops live mode first; the input
+// Once per built main window: frozen is given the name and samples of every freeze; the input
 // going away freezes with what was there and says "No audio input is available".
-void installLive();
+void installLive(std::function<void(const std::string& name, const std::vector<int16_t>& samples)> frozen);

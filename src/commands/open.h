@@ -1,4 +1,4 @@
-// Opening a file as the user does: "select WAVE" pressed and the path accepted in its dialog.
+// Loading: a file through "select WAVE" as the user chooses it, or samples straight in.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-void openAsIfChosen(const std::string& path);
+// Presses "select WAVE" and answers its dialog with chosen (nullopt: the dialog is cancelled).
+void pressSelectWave(const std::optional<std::string>& chosen);
 
-// Loads samples as "select WAVE" loads a file of them, named name (as the file-name label will
-// read): through a temporary WAV file. The held recording is replaced without asking: the caller
-// asks first. The reason when the file cannot be written.
-std::optional<std::string> openSamplesAs(const std::string& name, const std::vector<int16_t>& samples);
-
-// True while openSamplesAs presses "select WAVE": the press is its own, not the user's.
-bool openingSamples();
+// Loads samples as "select WAVE" loads a file of them once it is read, named name on the file-name
+// label: no file, no dialog. What was held is replaced without asking: the caller asks first.
+void loadSamples(const std::string& name, const std::vector<int16_t>& samples);

@@ -2,41 +2,19 @@
 
 #include "audio/sound_input.h"
 #include "commands/listen.h"
-#include "commands/open.h"
 #include "files/replace_files.h"
 #include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "state/wave_writer.h"
-#include "toolkit/ws.h"
-#include "window/newwin000.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
-bool asking = false;
-bool lastLoaded = false;
-std::string recordingName;                 // "recording HH:MM:SS" of the recording under way
-const int16_t* unsavedRecording = nullptr; // siii while it holds a recording not yet saved
-std::string unsavedName;
-
-bool holdsUnsavedRecording() { return siii && siii == unsavedRecording; }
-
-void loadRecorded()
-{
-    if (holdAsRecording(recordingName, sound::recordedSamples()))
-        lastLoaded = true;
-}
-
-bool guardProcedure(WSCbase* widget, int trigger)
-{
-    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || openingSamples())
-        return true;
-    return mayDropRecording();
-}
+bool lastTaken = false;
+std::string recordingName; // "recording HH:MM:SS" of the recording under way
+std::function<bool(const std::string&, const std::vector<int16_t>&)> takeRecording;
 
 } // namespace
 
@@ -47,7 +25,7 @@ RecordResult startRecording()
     char name[40];
     std::strftime(name, sizeof name, "recording %H:%M:%S", std::localtime(&now));
     recordingName = name;
-    lastLoaded = false;
+    lastTaken = false;
     return sound::record(kMaxSamples) ? RecordResult::Recording : RecordResult::NoInput;
 }
 
@@ -58,10 +36,10 @@ bool isRecording() { return sound::recording(); }
 bool waitForRecording()
 {
     sound::waitUntilRecorded();
-    return lastLoaded;
+    return lastTaken;
 }
 
-std::optional<FileError> saveRecording(const std::string& path)
+std::optional<FileError> writeRecording(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -73,41 +51,17 @@ std::optional<FileError> saveRecording(const std::string& path)
         problem->path = path;
         return problem;
     }
-    if (holdsUnsavedRecording())
-        unsavedRecording = nullptr;
     return std::nullopt;
 }
 
-bool mayDropRecording()
+void installRecording(std::function<bool(const std::string& name, const std::vector<int16_t>& samples)> taken)
 {
-    if (!asking || !holdsUnsavedRecording())
-        return true;
-    WSCquestionDialog* question = WSGIappQuestionDialog();
-    placeBesideWindow(question);
-    question->setPropertyV(WSNlabelString, ("The " + unsavedName + " is not saved. Drop it?").c_str());
-    return question->popup() == 1;
-}
-
-bool holdAsRecording(const std::string& name, const std::vector<int16_t>& samples)
-{
-    if (const std::optional<std::string> problem = openSamplesAs(name, samples)) {
-        showMessageBesideWindow("cannot keep the recording: " + *problem);
-        return false;
-    }
-    unsavedRecording = siii;
-    unsavedName = name;
-    return true;
-}
-
-void installRecording(bool askBeforeDropping)
-{
-    asking = askBeforeDropping;
-    unsavedRecording = nullptr;
+    takeRecording = std::move(taken);
     sound::setRecordingCallbacks(refreshScreenMarks, [](sound::RecordingEnd how) {
         refreshScreenMarks();
         switch (how) {
         case sound::RecordingEnd::Complete:
-            loadRecorded();
+            lastTaken = takeRecording && takeRecording(recordingName, sound::recordedSamples());
             break;
         case sound::RecordingEnd::InputStopped:
             showMessageBesideWindow("The audio input stopped; nothing was recorded");
@@ -119,5 +73,4 @@ void installRecording(bool askBeforeDropping)
             break;
         }
     });
-    WSGFsetProcedureGuard("record", guardProcedure);
 }

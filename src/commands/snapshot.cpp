@@ -160,3 +160,13 @@ std::optional<FileError> writeSnapshot(const std::string& folder)
         removeMadeFolders(made);
     return problem;
 }
+
+Outcome takeSnapshot(const std::string& folder)
+{
+    if (const std::optional<FileError> problem = writeSnapshot(folder))
+        return Outcome::failed(problem->message());
+    int written = 0;
+    for (const char* name : kSnapshotFiles)
+        written += ::access(pathInFolder(folder, name).c_str(), F_OK) == 0;
+    return Outcome::done("saved " + std::to_string(written) + " files in " + folder);
+}

@@ -2,6 +2,7 @@
 // the whole window, state.txt and, when a segment exists, the two maps as CSV.
 #pragma once
 
+#include "commands/outcome.h"
 #include "files/file_error.h"
 
 #include <optional>
@@ -12,6 +13,9 @@ inline constexpr const char* kSnapshotFiles[] = {"whole.png", "segment.png", "po
 
 // Nothing on success, else what could not be written and why.
 std::optional<FileError> writeSnapshot(const std::string& folder);
+
+// writeSnapshot as a command: "saved 8 files in DIR", or what could not be written.
+Outcome takeSnapshot(const std::string& folder);
 
 // True when the folder holds any of a snapshot's files.
 bool holdsSnapshot(const std::string& folder);

@@ -12,18 +12,19 @@
 
 namespace {
 
+// A control's description is its tooltip (which names its keys), where the table gives none.
 const struct {
     const char* className;
     const char* instanceName;
     const char* name;
     const char* description;
 } kControls[] = {
-    {WSCvbtn::kClassName, "newvbtn_000", "select WAVE", "Open a WAV file (Ctrl+O)"},
+    {WSCvbtn::kClassName, "newvbtn_000", "select WAVE", nullptr},
     {WSCvslider::kClassName, "newvsli_000", "segment position", "Where the segment starts in the recording"},
     {WSCcomboBox::kClassName, "newcomb_000", "segment length", "Segment length in samples"},
     {WSCcomboBox::kClassName, "newcomb_001", "frame length", "Frame length in samples"},
-    {WSCvbtn::kClassName, "newvbtn_001", "back", "One sample back (Left)"},
-    {WSCvbtn::kClassName, "newvbtn_002", "forw", "One sample forward (Right)"},
+    {WSCvbtn::kClassName, "newvbtn_001", "back", nullptr},
+    {WSCvbtn::kClassName, "newvbtn_002", "forw", nullptr},
     {WSCvlabel::kClassName, "newvlab_002", "time-frequency power", "Title of the power map"},
     {WSCvlabel::kClassName, "newvlab_007", "time-frequency phase", "Title of the phase map"},
 };
@@ -61,7 +62,8 @@ void installAccessibleNames()
     for (const auto& control : kControls) {
         if (WSCbase* widget = findWidget(control.className, control.instanceName)) {
             widget->qwidget()->setAccessibleName(QString::fromUtf8(control.name));
-            widget->qwidget()->setAccessibleDescription(QString::fromUtf8(control.description));
+            widget->qwidget()->setAccessibleDescription(control.description ? QString::fromUtf8(control.description)
+                                                                            : widget->qwidget()->toolTip());
         }
     }
     for (const auto& label : kValueLabels)

@@ -2,13 +2,11 @@
 
 #include "commands/listen.h"
 #include "commands/live.h"
-#include "commands/notes.h"
-#include "commands/record.h"
 #include "desktop/help.h"
 #include "desktop/importing.h"
 #include "desktop/save_and_copy.h"
-#include "procs/dialogs.h"
-#include "state/analysis_state.h"
+#include "desktop/telling.h"
+#include "session/session.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
@@ -17,6 +15,10 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -28,12 +30,10 @@ void quitFromKey(const View*) { newwin000->qwidget()->close(); }
 
 void liveFromKey(const View*)
 {
-    if (isLive()) {
-        freezeLive();
-        return;
-    }
-    if (startLive() == LiveStart::NoInput)
-        showMessageBesideWindow("No audio input is available");
+    if (isLive())
+        session::freeze();
+    else
+        tell(session::startLive());
 }
 
 // While live, the sound on the screen is frozen before it plays or is recorded over.
@@ -46,48 +46,23 @@ bool liveSaysFreezeFirst()
 
 void recordFromKey(const View*)
 {
-    if (liveSaysFreezeFirst())
-        return;
-    // A new take replaces the one held: an unsaved one is not dropped without asking.
-    if (isRecording() || !mayDropRecording())
-        return;
-    if (startRecording() == RecordResult::NoInput)
-        showMessageBesideWindow("No audio input is available");
+    if (!liveSaysFreezeFirst())
+        tell(session::record());
 }
 
 // Space and Shift+Space play, or stop what plays.
 void playOrStop(PlayWhat what)
 {
     if (what == PlayWhat::Segment && isLive()) {
-        freezeLive();
+        session::freeze();
         return;
     }
     if (liveSaysFreezeFirst())
         return;
-    if (isPlaying()) {
-        stopPlaying();
-        return;
-    }
-    switch (startPlaying(what)) {
-    case PlayResult::NoOutput:
-        showMessageBesideWindow("No audio output is available");
-        break;
-    case PlayResult::NothingToPlay:
-        newwin000->showNote("Nothing to play: " + (what == PlayWhat::Whole && siii ? std::string("the recording is empty") : whyNoSegment()));
-        break;
-    case PlayResult::Playing:
-        break;
-    }
-}
-
-void cancelOrStop(const View*)
-{
-    if (isLive())
-        freezeLive();
-    else if (isRecording())
-        cancelRecording();
+    if (isPlaying())
+        session::stop();
     else
-        stopPlaying();
+        tell(session::play(what));
 }
 
 // Left and Right step the position; when the slider has the focus, they move it as its own keys do.
@@ -115,7 +90,7 @@ const Command kCommands[] = {
     {"Copy the values of the map under the mouse", Qt::CTRL | Qt::SHIFT | Qt::Key_C, copyMapValues, true},
     {"Keys and gestures", QKeyCombination(Qt::Key_F1), [](const View*) { showKeysSheet(); }, true},
     {"Quit", Qt::CTRL | Qt::Key_Q, quitFromKey, true},
-    {"Stop the sound, cancel a recording, or freeze the live view", QKeyCombination(Qt::Key_Escape), cancelOrStop, false},
+    {"Stop the sound, cancel a recording, or freeze the live view", QKeyCombination(Qt::Key_Escape), [](const View*) { session::stop(); }, false},
     {"Step back one sample", QKeyCombination(Qt::Key_Left),
      [](const View*) { step(newvbtn_001, QAbstractSlider::SliderSingleStepSub); }, false},
     {"Step forward one sample", QKeyCombination(Qt::Key_Right),
@@ -133,6 +108,19 @@ std::span<const Command> commandTable() { return kCommands; }
 std::string keyText(const Command& command)
 {
     return QKeySequence(command.key).toString(QKeySequence::PortableText).toStdString();
+}
+
+std::string keysOf(std::initializer_list<const char*> commandNames)
+{
+    std::string keys;
+    for (const char* name : commandNames) {
+        const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                        [name](const Command& command) { return std::string_view(command.name) == name; });
+        if (found == std::end(kCommands))
+            std::abort(); // a name no command has: a mistake in the program itself
+        keys += (keys.empty() ? "" : ", ") + keyText(*found);
+    }
+    return keys;
 }
 
 void installKeys(QWidget* window)

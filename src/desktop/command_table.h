@@ -4,6 +4,7 @@
 
 #include <QKeyCombination>
 
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -22,6 +23,9 @@ std::span<const Command> commandTable();
 
 // Each command's key as the keyboard names it ("Ctrl+Shift+S").
 std::string keyText(const Command& command);
+
+// The keys of the commands of those names, as "Ctrl+O" or "Left, Right".
+std::string keysOf(std::initializer_list<const char*> commandNames);
 
 // Makes every command's key work anywhere in the window.
 void installKeys(QWidget* window);

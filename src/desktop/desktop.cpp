@@ -1,13 +1,13 @@
 #include "desktop/desktop.h"
 
 #include "commands/levels.h"
-#include "commands/record.h"
 #include "desktop/accessibility.h"
 #include "desktop/command_table.h"
 #include "desktop/help.h"
 #include "desktop/importing.h"
 #include "desktop/readout.h"
 #include "desktop/save_and_copy.h"
+#include "session/session.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
@@ -51,7 +51,7 @@ protected:
             return true;
         }
         case QEvent::Close:
-            if (watched == newwin000->qwidget() && !mayDropRecording()) {
+            if (watched == newwin000->qwidget() && !session::mayDrop()) {
                 event->ignore();
                 return true;
             }

@@ -29,18 +29,21 @@ const struct {
     {"Right-click", "The menu of commands"},
 };
 
-// What each control does, and its key where it has one.
+// What each control does, and the commands whose keys do it (or what they do, after the keys).
 const struct {
     const char* className;
     const char* instanceName;
     const char* tip;
+    std::initializer_list<const char*> commands;
+    const char* keysDo;
 } kTooltips[] = {
-    {WSCvbtn::kClassName, "newvbtn_000", "Open a WAV file (Ctrl+O)"},
-    {WSCvslider::kClassName, "newvsli_000", "Position of the segment: drag it; the maps follow when you let go (Left, Right step one sample)"},
-    {WSCcomboBox::kClassName, "newcomb_000", "Segment length in samples"},
-    {WSCcomboBox::kClassName, "newcomb_001", "Frame length in samples (sets the segment length back to 1024)"},
-    {WSCvbtn::kClassName, "newvbtn_001", "One sample back (Left)"},
-    {WSCvbtn::kClassName, "newvbtn_002", "One sample forward (Right)"},
+    {WSCvbtn::kClassName, "newvbtn_000", "Open a WAV file", {"Open a WAV file"}, ""},
+    {WSCvslider::kClassName, "newvsli_000", "Position of the segment: drag it; the maps follow when you let go",
+     {"Step back one sample", "Step forward one sample"}, " step one sample"},
+    {WSCcomboBox::kClassName, "newcomb_000", "Segment length in samples", {}, ""},
+    {WSCcomboBox::kClassName, "newcomb_001", "Frame length in samples (sets the segment length back to 1024)", {}, ""},
+    {WSCvbtn::kClassName, "newvbtn_001", "One sample back", {"Step back one sample"}, ""},
+    {WSCvbtn::kClassName, "newvbtn_002", "One sample forward", {"Step forward one sample"}, ""},
 };
 
 } // namespace
@@ -99,7 +102,13 @@ void showKeysSheet()
 
 void installTooltips()
 {
-    for (const auto& control : kTooltips)
-        if (WSCbase* widget = findWidget(control.className, control.instanceName))
-            widget->qwidget()->setToolTip(QString::fromUtf8(control.tip));
+    for (const auto& control : kTooltips) {
+        WSCbase* widget = findWidget(control.className, control.instanceName);
+        if (!widget)
+            continue;
+        std::string tip = control.tip;
+        if (control.commands.size() > 0)
+            tip += " (" + keysOf(control.commands) + control.keysDo + ")";
+        widget->qwidget()->setToolTip(QString::fromStdString(tip));
+    }
 }

@@ -1,27 +1,19 @@
 #include "desktop/importing.h"
 
-#include "commands/open.h"
+#include "desktop/telling.h"
+#include "import/formats.h"
 #include "procs/dialogs.h"
+#include "session/session.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
-#include <cctype>
 #include <sys/stat.h>
 
 namespace {
 
 std::string offeredPath; // the file "select WAVE" last refused
 uint64_t generationBeforeOpen = 0;
-
-void tell(const std::optional<std::string>& problem)
-{
-    if (!problem)
-        return;
-    std::string text = *problem;
-    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    showMessageBesideWindow(text);
-}
 
 bool isFile(const std::string& path)
 {
@@ -42,7 +34,7 @@ bool beforeSelectWave(WSCbase* widget, int trigger)
 
 void afterSelectWave(WSCbase* widget, int trigger)
 {
-    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || openingSamples())
+    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE)
         return;
     WSCfileSelect* chooser = WSGIappFileSelect();
     const std::string name = chooser->getProperty(WSNfileName).getString();
@@ -59,35 +51,35 @@ void importFromKey()
     WSCaudioFileSelect* chooser = WSGIappAudioFileSelect();
     placeBesideWindow(chooser);
     chooser->setPropertyV(WSNtitleString, "Import a recording");
+    chooser->setPropertyV(WSNfilePatterns, kImportPatterns);
     chooser->setPropertyV(WSNfileName, offeredPath.c_str());
     if (chooser->popup() != 1)
         return;
-    tell(importFile(chooser->getFileName(), 0));
+    tell(session::importFile(chooser->getFileName(), 0));
 }
 
 void pageFromKey(Page page)
 {
-    if (!heldExcerpt()) {
+    if (session::held().source != Source::ImportedFile) {
         newwin000->showNote("Nothing imported: Ctrl+I imports a file");
         return;
     }
-    tell(pageImported(page));
+    tell(session::page(page));
 }
 
 void openOrImportFromWindow(const std::string& path, std::optional<int64_t> start)
 {
-    tell(start ? importFile(path, *start) : openOrImport(path));
+    tell(start ? session::importFile(path, *start) : session::openOrImport(path));
 }
 
 std::string excerptTooltip()
 {
-    const Excerpt* excerpt = heldExcerpt();
-    if (!excerpt)
+    const Held& held = session::held();
+    if (held.source != Source::ImportedFile)
         return {};
-    std::string text = "\nfrom " + excerpt->source.description();
-    if (excerpt->clipped > 0)
-        text += "\n" + std::to_string(excerpt->clipped) + (excerpt->clipped == 1 ? " sample" : " samples") +
-                " clipped at full scale";
+    std::string text = "\nfrom " + held.format.description();
+    if (held.clipped > 0)
+        text += "\n" + std::to_string(held.clipped) + (held.clipped == 1 ? " sample" : " samples") + " clipped at full scale";
     return text;
 }
 

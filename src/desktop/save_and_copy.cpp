@@ -1,9 +1,9 @@
 #include "desktop/save_and_copy.h"
 
 #include "commands/notes.h"
-#include "commands/record.h"
 #include "commands/snapshot.h"
-#include "files/replace_files.h"
+#include "desktop/telling.h"
+#include "session/session.h"
 #include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -65,14 +64,7 @@ void saveSnapshotFromWindow()
         if (question->popup() != 1)
             return;
     }
-    if (const std::optional<FileError> problem = writeSnapshot(folder)) {
-        showMessageBesideWindow(problem->message());
-        return;
-    }
-    int written = 0;
-    for (const char* name : kSnapshotFiles)
-        written += ::access(pathInFolder(folder, name).c_str(), F_OK) == 0;
-    newwin000->showNote("Saved " + std::to_string(written) + " files in " + folder);
+    tell(takeSnapshot(folder));
 }
 
 void saveRecordingFromWindow()
@@ -87,11 +79,7 @@ void saveRecordingFromWindow()
     placeBesideWindow(chooser);
     if (chooser->popup() != 1)
         return;
-    if (const std::optional<FileError> problem = saveRecording(chooser->getFileName())) {
-        showMessageBesideWindow(problem->message());
-        return;
-    }
-    newwin000->showNote(std::string("Saved ") + chooser->getFileName());
+    tell(session::save(chooser->getFileName()));
 }
 
 void copyPicture(const View* view)

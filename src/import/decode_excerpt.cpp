@@ -18,6 +18,22 @@ constexpr int kRate = 44100;
 constexpr int64_t kStretch = kMaxSamples; // the fixed stretches resampling is done in
 constexpr int kLowestRate = 1000, kHighestRate = 768000, kMostChannels = 64;
 
+// libsoxr picks a vector engine by the processor; its plain engine gives the same samples on every
+// x86-64, as the maps are. Version 0.1.3 offers no setting for that but the variable
+// SOXR_USE_SIMD64, read in soxr_create alone: it is set for that call only and put back at once.
+soxr_t createPortableResampler(int rate, soxr_error_t* error, const soxr_io_spec_t& io, const soxr_quality_spec_t& quality)
+{
+    const char* held = std::getenv("SOXR_USE_SIMD64");
+    const std::optional<std::string> before = held ? std::optional<std::string>(held) : std::nullopt;
+    ::setenv("SOXR_USE_SIMD64", "0", 1);
+    soxr_t resampler = soxr_create(rate, kRate, 1, error, &io, &quality, nullptr);
+    if (before)
+        ::setenv("SOXR_USE_SIMD64", before->c_str(), 1);
+    else
+        ::unsetenv("SOXR_USE_SIMD64");
+    return resampler;
+}
+
 int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 class Resampled {
@@ -66,16 +82,10 @@ private:
         if (!readAll(readFrom, readTo - readFrom, input, reason))
             return false;
 
-        static const bool portable = [] {
-            // libsoxr picks a vector engine by the processor; its plain engine gives the same
-            // samples on every x86-64, as the maps are.
-            return ::setenv("SOXR_USE_SIMD64", "0", 1) == 0;
-        }();
-        (void)portable;
         soxr_error_t error = nullptr;
         const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-        soxr_t resampler = soxr_create(rate_, kRate, 1, &error, &io, &quality, nullptr);
+        soxr_t resampler = createPortableResampler(rate_, &error, io, quality);
         if (!resampler) {
             reason = error;
             return false;
@@ -133,33 +143,43 @@ std::vector<int16_t> toSixteenBits(const std::vector<double>& samples, long& cli
     return out;
 }
 
-} // namespace
+// An open file: its decoder, and the whole of it as seen at 44.1 kHz.
+struct OpenImport {
+    std::unique_ptr<Decoder> decoder;
+    Resampled whole;
+    explicit OpenImport(std::unique_ptr<Decoder> opened) : decoder(std::move(opened)), whole(*decoder) {}
+};
 
-extern "C" void qelmImportExcerpt(const char* pathText, int64_t start, ImportResult* answer)
-{
-    *answer = decodeExcerpt(pathText, start);
-}
-
-ImportResult decodeExcerpt(const std::string& path, int64_t start)
+std::unique_ptr<OpenImport> openImport(const std::string& path, std::string& reason)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return {std::nullopt, "the file cannot be found"};
-    if (!S_ISREG(status.st_mode))
-        return {std::nullopt, "it is not a file"};
-    if (status.st_size == 0)
-        return {std::nullopt, "the file is empty"};
+        reason = "the file cannot be found";
+    else if (!S_ISREG(status.st_mode))
+        reason = "it is not a file";
+    else if (status.st_size == 0)
+        reason = "the file is empty";
+    if (!reason.empty())
+        return nullptr;
 
     OpenedDecoder opened = openDecoder(path);
-    if (!opened.decoder)
-        return {std::nullopt, opened.reason};
+    if (!opened.decoder) {
+        reason = opened.reason;
+        return nullptr;
+    }
     const SourceFormat& source = opened.decoder->format();
     if (source.rate < kLowestRate || source.rate > kHighestRate)
-        return {std::nullopt, "its rate, " + std::to_string(source.rate) + " Hz, is outside 1000 to 768000 Hz"};
-    if (source.channels > kMostChannels)
-        return {std::nullopt, "it has " + std::to_string(source.channels) + " channels; at most 64 can be read"};
+        reason = "its rate, " + std::to_string(source.rate) + " Hz, is outside 1000 to 768000 Hz";
+    else if (source.channels > kMostChannels)
+        reason = "it has " + std::to_string(source.channels) + " channels; at most 64 can be read";
+    if (!reason.empty())
+        return nullptr;
+    return std::make_unique<OpenImport>(std::move(opened.decoder));
+}
 
-    Resampled whole(*opened.decoder);
+ImportResult readExcerpt(OpenImport& open, int64_t start)
+{
+    Resampled& whole = open.whole;
     if (start < 0 || start >= whole.length())
         return {std::nullopt, "the start, " + timeText(start) + ", is past its end, " + timeText(whole.length())};
     std::vector<double> samples;
@@ -173,6 +193,20 @@ ImportResult decodeExcerpt(const std::string& path, int64_t start)
     excerpt.samples = toSixteenBits(samples, excerpt.clipped);
     excerpt.start = start;
     excerpt.length = whole.length();
-    excerpt.source = source;
+    excerpt.source = open.decoder->format();
     return {std::move(excerpt), {}};
 }
+
+} // namespace
+
+extern "C" void* qelmOpenImport(const char* path, std::string* reason)
+{
+    return openImport(path, *reason).release();
+}
+
+extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer)
+{
+    *answer = readExcerpt(*static_cast<OpenImport*>(file), start);
+}
+
+extern "C" void qelmCloseImport(void* file) { delete static_cast<OpenImport*>(file); }

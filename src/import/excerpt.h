@@ -9,6 +9,7 @@
 #include "import/source_format.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +27,27 @@ struct ImportResult {
     std::string reason; // when there is no excerpt: why, in the words of the library that read the file
 };
 
-// The excerpt of the file at path starting at start (samples at 44.1 kHz).
+// A file opened for importing: its decoder stays open, so moving from one excerpt to another
+// reads only the new one.
+class ImportedFile {
+public:
+    struct Opened {
+        std::unique_ptr<ImportedFile> file; // null when it cannot be imported
+        std::string reason;                 // then why
+    };
+    static Opened open(const std::string& path);
+
+    ~ImportedFile();
+    ImportedFile(const ImportedFile&) = delete;
+    ImportedFile& operator=(const ImportedFile&) = delete;
+
+    // The excerpt starting at start (samples at 44.1 kHz).
+    ImportResult excerpt(int64_t start);
+
+private:
+    explicit ImportedFile(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+// The excerpt of the file at path starting at start: the file opened for it alone.
 ImportResult importExcerpt(const std::string& path, int64_t start);

@@ -1,4 +1,4 @@
-// importExcerpt() through the import module, loaded on first use: installed beside the program
+// ImportedFile through the import module, loaded on first use: installed beside the program
 // (../lib/qelm/ from its folder), or where the build made it.
 #include "import/excerpt.h"
 
@@ -9,7 +9,12 @@
 
 namespace {
 
-using Entry = void (*)(const char*, int64_t, ImportResult*);
+struct Entries {
+    void* (*open)(const char*, std::string*) = nullptr;
+    void (*read)(void*, int64_t, ImportResult*) = nullptr;
+    void (*close)(void*) = nullptr;
+    std::string missing; // why there are none
+};
 
 std::string installedModule()
 {
@@ -21,33 +26,60 @@ std::string installedModule()
     return program.substr(0, program.find_last_of('/')) + "/../lib/qelm/qelm-import.so";
 }
 
-// The entry point, or null with the loader's reason.
-Entry loadModule(std::string& reason)
+// The module's entry points, or why they cannot be had.
+Entries loadModule()
 {
+    Entries entries;
     for (const std::string& path : {installedModule(), std::string(QELM_IMPORT_MODULE_BUILT)}) {
         if (path.empty() || ::access(path.c_str(), R_OK) != 0)
             continue;
         if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            if (auto entry = reinterpret_cast<Entry>(::dlsym(module, "qelmImportExcerpt")))
-                return entry;
+            entries.open = reinterpret_cast<void* (*)(const char*, std::string*)>(::dlsym(module, "qelmOpenImport"));
+            entries.read = reinterpret_cast<void (*)(void*, int64_t, ImportResult*)>(::dlsym(module, "qelmReadExcerpt"));
+            entries.close = reinterpret_cast<void (*)(void*)>(::dlsym(module, "qelmCloseImport"));
+            if (entries.open && entries.read && entries.close)
+                return entries;
         }
-        reason = std::string("the import module cannot be loaded: ") + ::dlerror();
-        return nullptr;
+        entries = {};
+        entries.missing = std::string("the import module cannot be loaded: ") + ::dlerror();
+        return entries;
     }
-    reason = "the import module (qelm-import.so) is not installed";
-    return nullptr;
+    entries.missing = "the import module (qelm-import.so) is not installed";
+    return entries;
+}
+
+const Entries& module()
+{
+    static const Entries entries = loadModule();
+    return entries;
 }
 
 } // namespace
 
+ImportedFile::Opened ImportedFile::open(const std::string& path)
+{
+    if (!module().open)
+        return {nullptr, module().missing};
+    std::string reason;
+    void* handle = module().open(path.c_str(), &reason);
+    if (!handle)
+        return {nullptr, reason};
+    return {std::unique_ptr<ImportedFile>(new ImportedFile(handle)), {}};
+}
+
+ImportedFile::~ImportedFile() { module().close(handle_); }
+
+ImportResult ImportedFile::excerpt(int64_t start)
+{
+    ImportResult result;
+    module().read(handle_, start, &result);
+    return result;
+}
+
 ImportResult importExcerpt(const std::string& path, int64_t start)
 {
-    static std::string missing;
-    static const Entry entry = loadModule(missing);
-    ImportResult result;
-    if (!entry)
-        result.reason = missing;
-    else
-        entry(path.c_str(), start, &result);
-    return result;
+    ImportedFile::Opened opened = ImportedFile::open(path);
+    if (!opened.file)
+        return {std::nullopt, opened.reason};
+    return opened.file->excerpt(start);
 }

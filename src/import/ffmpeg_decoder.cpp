@@ -173,7 +173,8 @@ private:
 
 OpenedDecoder openFfmpegDecoder(const std::string& path)
 {
-    av_log_set_level(AV_LOG_QUIET); // its notes are no concern of the person at the terminal
+    // Its notes are no concern of the person at the terminal: its log hook drops them.
+    av_log_set_callback([](void*, int, const char*, va_list) {});
     AVFormatContext* container = nullptr;
     if (avformat_open_input(&container, path.c_str(), nullptr, nullptr) < 0)
         return {nullptr, {}};

@@ -1,6 +1,8 @@
 // libsndfile: WAV in all its kinds, W64, RF64, AIFF/AIFC, FLAC, Ogg Vorbis, Opus, MP3 and more.
 #include "import/decoder.h"
 
+#include "import/plain_words.h"
+
 #include <sndfile.h>
 
 #include <fcntl.h>
@@ -58,13 +60,15 @@ bool cutShort(SNDFILE* file)
     return false;
 }
 
-// libsndfile's MP3 decoder writes its warnings (a damaged frame, a length off) to standard error;
-// they are the library's, not the program's, and stay off it while libsndfile works.
+// libsndfile's MP3 decoder (libmpg123) writes its warnings (a damaged frame, a length off) to
+// standard error; they are the library's, not the program's. Neither library offers a setting or
+// a log hook for that through libsndfile, so standard error is sent to /dev/null, for MP3 files
+// only and only while libsndfile works on one.
 class QuietStderr {
 public:
-    QuietStderr() : saved_(::dup(2))
+    explicit QuietStderr(bool quiet) : saved_(quiet ? ::dup(2) : -1)
     {
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int null = saved_ >= 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
         if (null >= 0) {
             ::dup2(null, 2);
             ::close(null);
@@ -84,9 +88,21 @@ private:
     int saved_;
 };
 
+// Whether the file starts as an MP3 file does: an ID3 tag, or an MPEG audio frame's sync bits.
+bool looksLikeMp3(const std::string& path)
+{
+    unsigned char head[3] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return got == 3 && ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
+}
+
 class SndfileDecoder : public Decoder {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info) : file_(file)
+    SndfileDecoder(SNDFILE* file, const SF_INFO& info) : file_(file), mp3_((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
     {
         format_.container = formatName(info.format & SF_FORMAT_TYPEMASK);
         format_.codec = formatName(info.format & SF_FORMAT_SUBMASK);
@@ -97,7 +113,7 @@ public:
     }
     ~SndfileDecoder() override
     {
-        const QuietStderr quiet;
+        const QuietStderr quiet(mp3_);
         sf_close(file_);
     }
     SndfileDecoder(const SndfileDecoder&) = delete;
@@ -105,10 +121,10 @@ public:
 
     bool read(int64_t first, int64_t count, std::vector<double>& mono, std::string& reason) override
     {
-        const QuietStderr quiet;
+        const QuietStderr quiet(mp3_);
         mono.clear();
         if (sf_seek(file_, first, SEEK_SET) != first) {
-            reason = sf_strerror(file_);
+            reason = plainWords(sf_strerror(file_));
             return false;
         }
         const int channels = format_.channels;
@@ -125,7 +141,7 @@ public:
                 mono.push_back(sum / channels);
             }
             if (sf_error(file_) != SF_ERR_NO_ERROR) {
-                reason = sf_strerror(file_);
+                reason = plainWords(sf_strerror(file_));
                 return false;
             }
             if (got < wanted)
@@ -136,6 +152,7 @@ public:
 
 private:
     SNDFILE* file_;
+    bool mp3_;
 };
 
 } // namespace
@@ -151,7 +168,7 @@ bool lastFrameReads(SNDFILE* file, const SF_INFO& info)
 
 OpenedDecoder openSndfileDecoder(const std::string& path)
 {
-    const QuietStderr quiet;
+    const QuietStderr quiet(looksLikeMp3(path));
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)
@@ -164,7 +181,7 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
     else if (info.channels < 1 || info.samplerate < 1)
         problem = "the file states no channels or no rate";
     else if (!lastFrameReads(file, info))
-        problem = sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "the file is cut short: it holds less than its header says";
+        problem = sf_error(file) != SF_ERR_NO_ERROR ? plainWords(sf_strerror(file)) : "the file is cut short: it holds less than its header says";
     if (!problem.empty()) {
         sf_close(file);
         return {nullptr, problem};

@@ -55,3 +55,8 @@ void stepPosition(int step);
 // After a selector has set the sizes: the segment at position 0, its view, new arrays, the
 // analysis, both maps, then the slider reset with its value-change trigger.
 void restartAtNewSizes();
+
+// What a load does once the samples are read: they become the recording (taken over: made with
+// new[]), named name on the file-name label; the labels, the segment at position 0 with the sizes
+// the selectors show, both wave views, the analysis, both maps and the slider follow.
+void loadRecording(int16_t* samples, int32_t count, int32_t frequency, const char* name);

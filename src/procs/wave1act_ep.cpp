@@ -40,31 +40,7 @@ void wave1act_ep(WSCbase* object)
     if (wave.cut)
         showMessageAt(place, "Sorry, this program cut data");
 
-    replaceRecording(wave.samples.release(), int32_t(wave.count), wave.sampleFreq);
-    setLabelText("newvlab_000", name.getString());
-    setLabelText("newvlab_005", "44100Hz");
-    setLabelText("newvlab_011", "16bitsPerSamp");
-    setLabelText("newvlab_012", decimalText(maxsize).c_str());
-    setLabelText("newvlab_013", "0");
-
-    releaseSegment();
-    selsize = 1024;
-    if (WSCbase* selector = findWidget(WSCcomboBox::kClassName, "newcomb_000"))
-        selsize = int32_t(parseDecimal(selector->getProperty(WSNlabelString).getString(), selsize));
-    selFreqSize = 64;
-    if (WSCbase* selector = findWidget(WSCcomboBox::kClassName, "newcomb_001"))
-        selFreqSize = int32_t(parseDecimal(selector->getProperty(WSNlabelString).getString(), selFreqSize));
-    if (selsize <= maxsize)
-        makeSegmentAtStart();
-
-    const int16_t peak = recordingPeak();
-    redrawWaveView("newvdra_001", mdev, siii, maxsize, peak);
-    if (seliii) {
-        redrawWaveView("newvdra_002", mdev2, seliii, selsize, peak);
-        remakeAnalysisArrays(selFreqSize);
-        refreshMaps(analyseSegment());
-    }
-    resetSlider(WSEV_EXPOSE);
+    loadRecording(wave.samples.release(), int32_t(wave.count), wave.sampleFreq, name.getString());
 }
 
 static WSCfunctionRegister op("wave1act_ep", wave1act_ep);

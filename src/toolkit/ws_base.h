@@ -32,6 +32,7 @@ inline constexpr const char* WSNmaximum = "maximum";
 inline constexpr const char* WSNvalue = "value";
 inline constexpr const char* WSNdragInterval = "dragInterval";
 inline constexpr const char* WSNfileName = "fileName";
+inline constexpr const char* WSNfilePatterns = "filePatterns";
 
 // Triggers.
 inline constexpr int WSEV_INITIALIZE = 0;

@@ -153,12 +153,10 @@ std::optional<std::string> askPerson(const WSCsaveFileSelect& dialog)
 
 std::optional<std::string> askPerson(const WSCaudioFileSelect& dialog)
 {
-    static const QStringList filters{
-        QStringLiteral("Sound files (*.wav *.w64 *.rf64 *.aif *.aiff *.aifc *.flac *.ogg *.oga *.opus *.mp3 *.m4a *.mp4 *.aac "
-                       "*.WAV *.W64 *.RF64 *.AIF *.AIFF *.AIFC *.FLAC *.OGG *.OGA *.OPUS *.MP3 *.M4A *.MP4 *.AAC)"),
-        QStringLiteral("All files (*)")};
+    const QStringList filters{QStringLiteral("Sound files (%1)").arg(toQString(dialog.getProperty(WSNfilePatterns).getString())),
+                              QStringLiteral("All files (*)")};
     const QString proposed = QFile::decodeName(dialog.getProperty(WSNfileName).getString());
-    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [&proposed](QFileDialog& chooser) {
+    return choosePath(dialog, toQString(dialog.getProperty(WSNtitleString).getString()), [&proposed, &filters](QFileDialog& chooser) {
         chooser.setFileMode(QFileDialog::ExistingFile);
         chooser.setNameFilters(filters);
         if (!proposed.isEmpty())

@@ -63,7 +63,8 @@ private:
 };
 
 // Chooses an existing sound file of any kind; titled with WSNtitleString, starting on the file
-// WSNfileName names (a path) when it is set.
+// WSNfileName names (a path) when it is set, offering first the files WSNfilePatterns matches
+// ("*.flac *.mp3"), then all files.
 class WSCaudioFileSelect : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCaudioFileSelect";

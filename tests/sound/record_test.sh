@@ -110,11 +110,17 @@ with open(sys.argv[1], "wb", buffering=0) as fifo:
         time.sleep(max(0.0, start + (i + 1) * 0.01 - time.monotonic()))
 PY
 writer=$!
-sleep 0.5
 printf 'record\nsave %s/padded.wav\n' "$work" > "$work/vanishing"
 PULSE_SERVER="unix:$dir/pulse.sock" timeout 20 "$qelm" --batch "$work/vanishing" > "$work/out" 2> "$work/err" &
 recorder=$!
-sleep 0.25
+# The source goes away once the take is under way: as soon as qelm's stream reads from it, polled
+# every 20 ms, well within the half second the take needs (the writer is paced by the clock, so
+# nothing waits in the pipe ahead of the stream).
+for _ in $(seq 1000); do
+  PULSE_SERVER="unix:$dir/pulse.sock" pactl list short source-outputs 2>/dev/null | grep -q . && break
+  kill -0 "$recorder" 2>/dev/null || break
+  sleep 0.02
+done
 source_module=$(PULSE_SERVER="unix:$dir/pulse.sock" pactl list short modules | awk '$2 == "module-pipe-source" { print $1 }')
 PULSE_SERVER="unix:$dir/pulse.sock" pactl unload-module "$source_module"
 wait "$recorder"

@@ -1,0 +1,268 @@
+#include "session/session.h"
+
+#include "commands/live.h"
+#include "commands/notes.h"
+#include "commands/open.h"
+#include "commands/record.h"
+#include "import/excerpt.h"
+#include "procs/dialogs.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+bool asking = false;
+Held held_;
+std::unique_ptr<ImportedFile> importedFile; // the imported file's decoder, kept open for the next page
+// Every load counts one; a take or a freeze is saved while savedGeneration equals it.
+uint64_t heldGeneration = 0, savedGeneration = 0;
+uint64_t recordingGenerationBeforeOpen = 0;
+std::map<std::string, std::function<void()>> listeners;
+
+Held heldAs(Source source, std::string name, std::string path = {})
+{
+    Held held;
+    held.source = source;
+    held.name = std::move(name);
+    held.path = std::move(path);
+    return held;
+}
+
+void announce()
+{
+    for (const auto& [who, listener] : listeners)
+        listener();
+}
+
+// What is held now came from source; saved says whether nothing of it would be lost.
+void nowHolding(Held held, bool saved)
+{
+    held_ = std::move(held);
+    if (held_.source != Source::ImportedFile)
+        importedFile.reset();
+    ++heldGeneration;
+    if (saved)
+        savedGeneration = heldGeneration;
+    announce();
+}
+
+// Before anything new is loaded: the sound stops, a take under way is dropped, live mode ends.
+void endSound()
+{
+    stopLive();
+    cancelRecording();
+    stopPlaying();
+}
+
+// A complete take or a freeze: held, not saved.
+bool holdTake(Source source, const std::string& name, const std::vector<int16_t>& samples)
+{
+    stopPlaying();
+    loadSamples(name, samples);
+    nowHolding(heldAs(source, name), false);
+    return true;
+}
+
+// The user's own press of "select WAVE": an unsaved take is not dropped without asking, and live
+// mode ends before the file replaces the live sound.
+bool beforeSelectWave(WSCbase* widget, int trigger)
+{
+    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE)
+        return true;
+    if (!session::mayDrop())
+        return false;
+    stopLive();
+    recordingGenerationBeforeOpen = recordingGeneration;
+    return true;
+}
+
+void afterSelectWave(WSCbase* widget, int trigger)
+{
+    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || recordingGeneration == recordingGenerationBeforeOpen)
+        return;
+    recordingGenerationBeforeOpen = recordingGeneration;
+    cancelRecording();
+    stopPlaying();
+    nowHolding(heldAs(Source::WaveFile, newvlab_000->getProperty(WSNlabelString).getString(), WSGIappFileSelect()->getFileName()), true);
+}
+
+// Loads the excerpt of file at start, named after the file at path; nothing changes when it
+// cannot be read.
+Outcome loadExcerpt(ImportedFile& file, std::string path, int64_t start)
+{
+    const std::string name = baseName(path);
+    ImportResult result = file.excerpt(start);
+    if (!result.excerpt)
+        return Outcome::refused("cannot import " + name + ": " + result.reason);
+    endSound();
+    const Excerpt& excerpt = *result.excerpt;
+    loadSamples(excerptLabel(name, start), excerpt.samples);
+    Held held = heldAs(Source::ImportedFile, excerptLabel(name, start), std::move(path));
+    held.start = start;
+    held.length = excerpt.length;
+    held.format = excerpt.source;
+    held.clipped = excerpt.clipped;
+    nowHolding(std::move(held), true);
+    return Outcome::done();
+}
+
+} // namespace
+
+namespace session {
+
+void install(bool askBeforeDropping)
+{
+    asking = askBeforeDropping;
+    held_ = {};
+    importedFile.reset();
+    heldGeneration = savedGeneration = 0;
+    recordingGenerationBeforeOpen = recordingGeneration;
+    installRecording([](const std::string& name, const std::vector<int16_t>& samples) { return holdTake(Source::Take, name, samples); });
+    installLive([](const std::string& name, const std::vector<int16_t>& samples) { holdTake(Source::Live, name, samples); });
+    WSGFsetProcedureGuard("session", beforeSelectWave);
+    WSGFsetProcedureObserver("session", afterSelectWave);
+}
+
+const Held& held() { return held_; }
+
+bool unsaved()
+{
+    const bool take = held_.source == Source::Take || (held_.source == Source::Live && !isLive());
+    return take && savedGeneration != heldGeneration;
+}
+
+void listen(const std::string& who, std::function<void()> listener)
+{
+    if (listener)
+        listeners[who] = std::move(listener);
+    else
+        listeners.erase(who);
+}
+
+bool mayDrop()
+{
+    if (!asking || !unsaved())
+        return true;
+    WSCquestionDialog* question = WSGIappQuestionDialog();
+    placeBesideWindow(question);
+    question->setPropertyV(WSNlabelString, ("The " + held_.name + " is not saved. Drop it?").c_str());
+    return question->popup() == 1;
+}
+
+void open(const std::optional<std::string>& path) { pressSelectWave(path); }
+
+Outcome openOrImport(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || waveReaderTakes(path)) {
+        open(path);
+        return Outcome::done();
+    }
+    return importFile(path, 0);
+}
+
+Outcome importFile(const std::string& path, int64_t start)
+{
+    if (held_.source != Source::ImportedFile && !mayDrop())
+        return Outcome::kept();
+    ImportedFile::Opened opened = ImportedFile::open(path);
+    if (!opened.file)
+        return Outcome::refused("cannot import " + baseName(path) + ": " + opened.reason);
+    Outcome outcome = loadExcerpt(*opened.file, path, start);
+    if (outcome.carriedOut())
+        importedFile = std::move(opened.file);
+    return outcome;
+}
+
+Outcome seek(int64_t start)
+{
+    if (held_.source != Source::ImportedFile)
+        return Outcome::refused("nothing is imported");
+    if (start == held_.start)
+        return Outcome::done();
+    return loadExcerpt(*importedFile, held_.path, start);
+}
+
+Outcome page(Page page)
+{
+    if (held_.source != Source::ImportedFile)
+        return Outcome::refused("nothing is imported");
+    const int64_t start = pageStart(page, held_.start, held_.length);
+    if (start == held_.start) {
+        const bool onward = page == Page::Next || page == Page::Last;
+        return Outcome::nothing((onward ? "already at the end of " : "already at the start of ") + baseName(held_.path));
+    }
+    return seek(start);
+}
+
+Outcome record()
+{
+    if (isRecording())
+        return Outcome::done();
+    // A new take replaces what is held: an unsaved one is not dropped without asking.
+    if (!mayDrop())
+        return Outcome::kept();
+    if (startRecording() == RecordResult::NoInput)
+        return Outcome::refused("no audio input is available");
+    announce();
+    return Outcome::done();
+}
+
+bool waitForRecording() { return ::waitForRecording(); }
+
+Outcome startLive()
+{
+    if (isLive())
+        return Outcome::done();
+    if (!mayDrop())
+        return Outcome::kept();
+    if (::startLive() == LiveStart::NoInput)
+        return Outcome::refused("no audio input is available");
+    nowHolding(heldAs(Source::Live, "live"), true);
+    return Outcome::done();
+}
+
+void freeze() { freezeLive(); }
+
+void stop()
+{
+    if (isLive())
+        freezeLive();
+    else if (isRecording())
+        cancelRecording();
+    else
+        stopPlaying();
+    announce();
+}
+
+Outcome play(PlayWhat what)
+{
+    switch (startPlaying(what)) {
+    case PlayResult::NoOutput:
+        return Outcome::refused("no audio output is available");
+    case PlayResult::NothingToPlay:
+        return Outcome::nothing("nothing to play: " + (what == PlayWhat::Whole && siii ? std::string("the recording is empty") : whyNoSegment()));
+    case PlayResult::Playing:
+        break;
+    }
+    announce();
+    return Outcome::done();
+}
+
+Outcome save(const std::string& path)
+{
+    if (!siii)
+        return Outcome::refused("no recording is held");
+    if (const std::optional<FileError> problem = writeRecording(path))
+        return Outcome::failed(problem->message());
+    savedGeneration = heldGeneration;
+    announce();
+    return Outcome::done("saved " + path);
+}
+
+} // namespace session

@@ -1,0 +1,77 @@
+// What the user holds, and the one place that changes it: where the samples came from, the
+// excerpt of an imported file (whose decoder stays open), whether a take is saved, and the sound.
+// Keys, menu entries and script lines all act through it; the screen's labels, notes and views
+// follow its announcement, made once after every change.
+#pragma once
+
+#include "commands/import.h"
+#include "commands/listen.h"
+#include "commands/outcome.h"
+#include "import/source_format.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+enum class Source {
+    None,         // nothing is held
+    WaveFile,     // a file "select WAVE" read
+    ImportedFile, // an excerpt of any sound file
+    Take,         // recorded with Ctrl+R
+    Live,         // the live sound, flowing or frozen
+};
+
+struct Held {
+    Source source = Source::None;
+    std::string name;    // as the file-name label reads it
+    std::string path;    // WaveFile and ImportedFile: the file
+    int64_t start = 0;   // ImportedFile: the excerpt's first sample, at 44.1 kHz
+    int64_t length = 0;  // ImportedFile: the whole file, in samples at 44.1 kHz
+    SourceFormat format; // ImportedFile: the file as its library reads it
+    long clipped = 0;    // ImportedFile: samples of the excerpt beyond full scale
+};
+
+namespace session {
+
+// Once per built main window, before anything is loaded. askBeforeDropping: an unsaved take or
+// frozen live sound is not dropped without asking (the window asks; a script is not asked).
+void install(bool askBeforeDropping);
+
+const Held& held();
+
+// True while a take or a frozen live sound is held and was not saved since it was made.
+bool unsaved();
+
+// Told once after every change of what is held, and when sound starts or ends.
+void listen(const std::string& who, std::function<void()> listener);
+
+// True when nothing unsaved would be lost, or the user agrees to lose it.
+bool mayDrop();
+
+// "select WAVE", its dialog answered with path (nullopt: cancelled).
+void open(const std::optional<std::string>& path);
+// A file given by name outside the dialogs (the command line, a drop): opened as "select WAVE"
+// opens it when its reader takes the file or there is no such file (its refusal says so); else
+// imported from its start.
+Outcome openOrImport(const std::string& path);
+// The excerpt of any sound file starting at start (samples at 44.1 kHz).
+Outcome importFile(const std::string& path, int64_t start);
+// The imported file's excerpt starting at start, or moved by a page.
+Outcome seek(int64_t start);
+Outcome page(Page page);
+
+Outcome record();
+// Runs the event loop until the take has ended; true when it was complete and is held.
+bool waitForRecording();
+Outcome startLive();
+void freeze();
+// Stops the sound, cancels a take, or freezes the live sound.
+void stop();
+
+Outcome play(PlayWhat what);
+
+// Writes the recording held as a WAV file "select WAVE" takes; a take written is saved.
+Outcome save(const std::string& path);
+
+} // namespace session
