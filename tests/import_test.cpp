@@ -1,14 +1,17 @@
 // Importing against independent references: files of every kind made by sox and ffmpeg (see
 // import/make_import_files.sh), sox's own resampling of them, FFTW for spectra.
 #include "import/excerpt.h"
+#include "import/formats.h"
 #include "import/time_text.h"
 #include "state/analysis_state.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -273,3 +276,26 @@ TEST(TimeText, ReadsAndWritesPositions)
 }
 
 } // namespace
+
+// The list of formats (the dialog's filter, the desktop entry and the manual are made from it)
+// agrees with what the decoders read: a file of every ending it names, made by sox or ffmpeg, is
+// imported.
+TEST(Import, EveryListedFormatIsImported)
+{
+    const std::vector<std::string> skipped = {"ref_", "cut_", "empty", "short_"};
+    for (const ImportFormat& format : kImportFormats) {
+        std::istringstream endings(format.endings);
+        for (std::string ending; endings >> ending;) {
+            std::string made;
+            for (const auto& entry : std::filesystem::directory_iterator(QELM_IMPORT_DIR)) {
+                const std::string name = entry.path().filename().string();
+                const bool isReference = std::any_of(skipped.begin(), skipped.end(), [&](const std::string& p) { return name.rfind(p, 0) == 0; });
+                if (!isReference && entry.path().extension() == "." + ending)
+                    made = entry.path().string();
+            }
+            ASSERT_FALSE(made.empty()) << format.name << ": no file ending in ." << ending << " was made to test it";
+            const ImportResult result = importExcerpt(made, 0);
+            EXPECT_TRUE(result.excerpt) << format.name << ", " << made << ": " << result.reason;
+        }
+    }
+}

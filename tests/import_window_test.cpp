@@ -129,23 +129,27 @@ TEST_F(ImportWindowTest, PageKeysMoveTheExcerptWhateverHasTheFocus)
     const int64_t length = 4 * 44100 + 13230;
     QWidget* sliderWidget = newvsli_000->qwidget();
     sliderWidget->setFocus();
+    // A move that goes nowhere says where the file stops.
     const struct {
         Qt::Key key;
         const char* label;
         int64_t start;
+        const char* note;
     } kSteps[] = {
-        {Qt::Key_PageDown, "long_48000_stereo.flac 0:00.500", 22050},
-        {Qt::Key_PageDown, "long_48000_stereo.flac 0:01.000", 44100},
-        {Qt::Key_PageUp, "long_48000_stereo.flac 0:00.500", 22050},
-        {Qt::Key_End, "long_48000_stereo.flac 0:03.800", length - 22050},
-        {Qt::Key_PageDown, "long_48000_stereo.flac 0:03.800", length - 22050},
-        {Qt::Key_Home, "long_48000_stereo.flac 0:00.000", 0},
-        {Qt::Key_PageUp, "long_48000_stereo.flac 0:00.000", 0},
+        {Qt::Key_PageDown, "long_48000_stereo.flac 0:00.500", 22050, ""},
+        {Qt::Key_PageDown, "long_48000_stereo.flac 0:01.000", 44100, ""},
+        {Qt::Key_PageUp, "long_48000_stereo.flac 0:00.500", 22050, ""},
+        {Qt::Key_End, "long_48000_stereo.flac 0:03.800", length - 22050, ""},
+        {Qt::Key_PageDown, "long_48000_stereo.flac 0:03.800", length - 22050, "Already at the end of long_48000_stereo.flac"},
+        {Qt::Key_Home, "long_48000_stereo.flac 0:00.000", 0, ""},
+        {Qt::Key_PageUp, "long_48000_stereo.flac 0:00.000", 0, "Already at the start of long_48000_stereo.flac"},
     };
     for (const auto& step : kSteps) {
+        newwin000->showNote("");
         QTest::keyClick(QApplication::focusWidget(), step.key, Qt::ControlModifier);
         EXPECT_EQ(label("newvlab_000"), step.label);
         EXPECT_EQ(held(), excerptOf(flac, step.start)) << step.label;
+        EXPECT_EQ(newwin000->note(), step.note) << step.label;
     }
     EXPECT_EQ(messages_, "");
     // Without Ctrl the slider keeps its own keys.

@@ -184,6 +184,66 @@ TEST_F(RecordWithServerTest, EscapeCancelsARecordingAndNothingChanges)
     EXPECT_EQ(pixels(mdev), whole);
 }
 
+// What is held (a take, a frozen live sound, an imported file), saved or not, then Ctrl+Q, Ctrl+R
+// and a drop, each answered "No": asked exactly when something unsaved would be dropped.
+TEST_F(RecordWithServerTest, AskedExactlyWhenSomethingUnsavedWouldBeDropped)
+{
+    enum class Hold { Take, Freeze, Import };
+    const struct {
+        Hold hold;
+        bool saved;
+        bool asked;
+    } kCases[] = {
+        {Hold::Take, false, true},    {Hold::Take, true, false},   {Hold::Freeze, false, true},
+        {Hold::Freeze, true, false},  {Hold::Import, false, false}, {Hold::Import, true, false},
+    };
+    startWriting();
+    const std::string other = wavFile("other.wav", std::vector<int16_t>(3000, 7));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(int(c.hold)) + (c.saved ? " saved" : " not saved"));
+        collectDialogs(true); // whatever the case before left is dropped
+        session::open(other);
+        collectDialogs(false);
+        switch (c.hold) {
+        case Hold::Take:
+            recordWithKeys();
+            break;
+        case Hold::Freeze: {
+            QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+            ASSERT_TRUE(isLive());
+            ASSERT_TRUE(QTest::qWaitFor([] { return liveFigures().renewals >= 3; }, 2000));
+            QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+            break;
+        }
+        case Hold::Import:
+            ASSERT_TRUE(session::importFile(wavFile("imported.wav", std::vector<int16_t>(30000, 9)), 0).carriedOut());
+            break;
+        }
+        if (c.saved) {
+            ASSERT_TRUE(session::save((dir_ / "saved.wav").string()).carriedOut());
+        }
+        const std::string name = label("newvlab_000");
+        const std::string question = c.asked ? "The " + name + " is not saved. Drop it?\n" : "";
+        dialogs_.clear();
+
+        QCloseEvent close;
+        QApplication::sendEvent(newwin000->qwidget(), &close);
+        EXPECT_EQ(dialogs_, question) << "closing";
+        EXPECT_EQ(close.isAccepted(), !c.asked);
+
+        dialogs_.clear();
+        QTest::keyClick(newwin000->qwidget(), Qt::Key_R, Qt::ControlModifier);
+        EXPECT_EQ(dialogs_, question) << "Ctrl+R";
+        EXPECT_EQ(isRecording(), !c.asked);
+        cancelRecording();
+
+        dialogs_.clear();
+        EXPECT_EQ(session::openOrImport(other).kind, c.asked ? Outcome::Kind::Kept : Outcome::Kind::Done);
+        EXPECT_EQ(dialogs_, question) << "a drop";
+        EXPECT_EQ(label("newvlab_000"), c.asked ? name : "other.wav");
+    }
+}
+
 TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
 {
     startWriting();

@@ -1,6 +1,7 @@
 #include "desktop/accessibility.h"
 
 #include "procs/proc_common.h"
+#include "session/session.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
@@ -76,5 +77,7 @@ void installAccessibleNames()
     }
     newwin000->qwidget()->setAccessibleName(QStringLiteral("Qelm"));
     nameValueLabels();
+    // What is held changes by the session; the position by the slider's and the buttons' procedures.
+    session::listen("accessibility", nameValueLabels);
     WSGFsetProcedureObserver("accessibility", [](WSCbase*, int) { nameValueLabels(); });
 }

@@ -22,6 +22,7 @@ std::unique_ptr<ImportedFile> importedFile; // the imported file's decoder, kept
 // Every load counts one; a take or a freeze is saved while savedGeneration equals it.
 uint64_t heldGeneration = 0, savedGeneration = 0;
 uint64_t recordingGenerationBeforeOpen = 0;
+bool askedBeforeOpen = false; // open() asked already: the press of "select WAVE" it makes does not ask again
 std::map<std::string, std::function<void()>> listeners;
 
 Held heldAs(Source source, std::string name, std::string path = {})
@@ -74,7 +75,7 @@ bool beforeSelectWave(WSCbase* widget, int trigger)
 {
     if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE)
         return true;
-    if (!session::mayDrop())
+    if (!askedBeforeOpen && !session::mayDrop())
         return false;
     stopLive();
     recordingGenerationBeforeOpen = recordingGeneration;
@@ -126,6 +127,7 @@ void install(bool askBeforeDropping)
     installLive([](const std::string& name, const std::vector<int16_t>& samples) { holdTake(Source::Live, name, samples); });
     WSGFsetProcedureGuard("session", beforeSelectWave);
     WSGFsetProcedureObserver("session", afterSelectWave);
+    listen("screen marks", refreshScreenMarks);
 }
 
 const Held& held() { return held_; }
@@ -154,15 +156,21 @@ bool mayDrop()
     return question->popup() == 1;
 }
 
-void open(const std::optional<std::string>& path) { pressSelectWave(path); }
+Outcome open(const std::optional<std::string>& path)
+{
+    if (!mayDrop())
+        return Outcome::kept();
+    askedBeforeOpen = true;
+    pressSelectWave(path);
+    askedBeforeOpen = false;
+    return Outcome::done();
+}
 
 Outcome openOrImport(const std::string& path)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || waveReaderTakes(path)) {
-        open(path);
-        return Outcome::done();
-    }
+    if (::stat(path.c_str(), &status) != 0 || waveReaderTakes(path))
+        return open(path);
     return importFile(path, 0);
 }
 

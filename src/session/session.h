@@ -49,8 +49,9 @@ void listen(const std::string& who, std::function<void()> listener);
 // True when nothing unsaved would be lost, or the user agrees to lose it.
 bool mayDrop();
 
-// "select WAVE", its dialog answered with path (nullopt: cancelled).
-void open(const std::optional<std::string>& path);
+// "select WAVE", its dialog answered with path (nullopt: cancelled). Its refusals are its own
+// messages; Kept when the user keeps an unsaved take.
+Outcome open(const std::optional<std::string>& path);
 // A file given by name outside the dialogs (the command line, a drop): opened as "select WAVE"
 // opens it when its reader takes the file or there is no such file (its refusal says so); else
 // imported from its start.

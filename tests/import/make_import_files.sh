@@ -72,6 +72,12 @@ while read -r name; do
   ffmpeg -nostdin -loglevel error -y -ss 1 -t 0.5 -i "$name" -ac 1 -ar 44100 -c:a pcm_s16le "ref_$name.wav"
 done < lossy.txt
 
+# Every file name ending the list of formats names, for the test that imports one of each.
+cp s16_48000_stereo_rf64.wav s16_48000_stereo.rf64
+cp s24_44100_stereo.aiff s24_44100_stereo.aif
+cp vorbis_48000_stereo.ogg vorbis_48000_stereo.oga
+cp aac_48000_stereo.m4a aac_48000_stereo.mp4
+
 # Resampling quality: a 48 kHz tone at 19 kHz, 0.1 dB below full scale.
 sox -R -n -r 48000 -c 1 -e floating-point -b 32 tone_19k_48000.wav synth 2 sine 19000 gain -0.1
 

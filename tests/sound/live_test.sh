@@ -39,7 +39,8 @@ writer.start()
 time.sleep(0.5)
 script = work + "/script"
 open(script, "w").write("segment 2048\nframe 64\nlive 2\nsave %s/out.wav\nsnapshot %s/frozen\n" % (work, work))
-env = dict(os.environ, PULSE_SERVER="unix:" + pulse + "/pulse.sock")
+# No temporary folder is needed: the frozen sound goes straight to the analysis.
+env = dict(os.environ, PULSE_SERVER="unix:" + pulse + "/pulse.sock", TMPDIR="/proc")
 run = subprocess.Popen([qelm, "--batch", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, text=True)
 line = run.stdout.readline()
 fed_at_freeze = written[0]

@@ -31,7 +31,8 @@ PY
 writer=$!
 sleep 1
 printf 'record\nsave %s/out.wav\nsnapshot %s/snap\n' "$work" "$work" > "$work/script"
-PULSE_SERVER="unix:$dir/pulse.sock" timeout 30 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
+# No temporary folder is needed: the take goes straight to the analysis.
+TMPDIR=/proc PULSE_SERVER="unix:$dir/pulse.sock" timeout 30 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
 status=$?
 checks=$((checks + 1))
 [ "$status" -eq 0 ] || fail "record script: status $status, $(cat "$work/err")"
