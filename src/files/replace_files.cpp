@@ -148,5 +148,14 @@ std::optional<FileError> replaceFilesInFolder(const std::string& folder, const s
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             return FileError{FileError::Operation::Remove, path, errno};
     }
+    // The renames and removals are the folder's own change: flushed too, they outlast a crash.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = dir < 0 || ::fsync(dir) != 0 ? errno : 0;
+    if (dir >= 0)
+        ::close(dir);
+    if (error == EINVAL || error == EROFS) // a folder that cannot be flushed (some file systems): nothing to wait for
+        error = 0;
+    if (error != 0)
+        return FileError{FileError::Operation::Write, folder, error};
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 // Writes a set of files into a folder all or nothing: each file goes to a temporary name in the
 // folder, is written, checked and flushed to the disk, and only when all of them are complete are
-// they renamed into place. A failure removes the temporaries and leaves the folder as it was.
+// they renamed into place, in their order, and the folder flushed. A failure before the renames
+// removes the temporaries and leaves the folder as it was; a rename that fails leaves the files
+// before it new and the others as they were, and the error names the file it failed on.
 // Paths are bytes, used as they are.
 #pragma once
 
