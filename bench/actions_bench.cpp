@@ -393,6 +393,10 @@ void reportImport()
         },
         kRounds);
     std::printf("%-44s %8.2f ms\n", "page step at 2:30 (Ctrl+PageDown / PageUp)", step);
+    // Onward only: every half second is new, so it is read and resampled.
+    session::importFile(flac, 150 * 44100);
+    const double onward = medianMilliseconds([] { session::page(Page::Next); }, kRounds);
+    std::printf("%-44s %8.2f ms\n", "page steps onward from 2:30 (Ctrl+PageDown)", onward);
     std::filesystem::remove(out);
 }
 

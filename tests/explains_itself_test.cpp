@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTest>
 #include <QToolTip>
 
@@ -143,9 +144,14 @@ TEST_F(ExplainsItselfTest, F1ShowsTheKeysSheetBesideTheWindow)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->pos(), QPoint(120, 120));
     const std::string text = sheet->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
-    for (const Command& command : commandTable())
-        EXPECT_NE(text.find(keyText(command) + std::string(22 - keyText(command).size(), ' ') + command.name), std::string::npos)
-            << command.name;
+    // Every key that works in the window starts a line of the sheet.
+    const QList<QShortcut*> keys = newwin000->qwidget()->findChildren<QShortcut*>();
+    EXPECT_GE(keys.size(), 19);
+    for (const QShortcut* key : keys) {
+        const std::string name = key->key().toString(QKeySequence::PortableText).toStdString();
+        EXPECT_NE(("\n" + text).find("\n" + name + "  "), std::string::npos) << name;
+    }
+    EXPECT_NE(text.find("\nCtrl+Shift+C          Copy the values of the map under the mouse\n"), std::string::npos);
     for (const char* gesture : {"Hold the mouse still", "Drag the slider", "Drop a file", "Right-click", "Mouse wheel", "Tab"})
         EXPECT_NE(text.find(gesture), std::string::npos) << gesture;
 }

@@ -1,4 +1,9 @@
 // Radix-2 complex FFT and the per-frame measures around it: window, power and phase, ln(1 + x), peak.
+//
+// The program itself calls only the tables (make_sintbl, make_bitrev, which the analysis core
+// builds its plans from) and findMax over samples. fft, WindowFunction, PowAndPhs, logPlus1 and
+// findMax over doubles are the plain transcription of the definitions: no path of the program
+// runs them; they stand as the reference the tests hold the fast analysis against.
 #pragma once
 
 #include <cstdint>

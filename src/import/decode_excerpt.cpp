@@ -52,9 +52,14 @@ public:
     bool append(int64_t first, int64_t count, std::vector<double>& out, std::string& reason)
     {
         for (int64_t stretch = first / kStretch; stretch * kStretch < first + count; ++stretch) {
-            std::vector<double> samples;
-            if (!resampleStretch(stretch, samples, reason))
-                return false;
+            const std::vector<double>* held = kept(stretch);
+            if (!held) {
+                std::vector<double> samples;
+                if (!resampleStretch(stretch, samples, reason))
+                    return false;
+                held = &keep(stretch, std::move(samples));
+            }
+            const std::vector<double>& samples = *held;
             const int64_t from = std::max(first, stretch * kStretch) - stretch * kStretch;
             const int64_t to = std::min(first + count, stretch * kStretch + int64_t(samples.size())) - stretch * kStretch;
             if (from < to)
@@ -64,6 +69,30 @@ public:
     }
 
 private:
+    // The last few stretches made are kept: a page back, or an excerpt that overlaps the last one,
+    // reads and resamples nothing again.
+    static constexpr std::size_t kKeptStretches = 4;
+    struct KeptStretch {
+        int64_t n;
+        std::vector<double> samples;
+    };
+
+    const std::vector<double>* kept(int64_t n) const
+    {
+        for (const KeptStretch& stretch : kept_)
+            if (stretch.n == n)
+                return &stretch.samples;
+        return nullptr;
+    }
+
+    const std::vector<double>& keep(int64_t n, std::vector<double> samples)
+    {
+        if (kept_.size() == kKeptStretches)
+            kept_.erase(kept_.begin()); // the oldest
+        kept_.push_back({n, std::move(samples)});
+        return kept_.back().samples;
+    }
+
     // Stretch n: samples [n * kStretch, (n + 1) * kStretch) of the whole, fewer at its end.
     bool resampleStretch(int64_t n, std::vector<double>& samples, std::string& reason)
     {
@@ -124,6 +153,7 @@ private:
     Decoder& decoder_;
     int rate_;
     int64_t periodIn_ = 1, periodOut_ = 1, length_ = 0;
+    std::vector<KeptStretch> kept_;
 };
 
 // Rounded to 16 bits without dither, clipped, and the clipped ones counted.
