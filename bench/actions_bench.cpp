@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "window/newwin000.h"
 #include "audio/sound_output.h"
+#include "audio/sound_service.h"
 #include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -532,17 +533,19 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);
-    installListening();
-    session::install(false);
-    installDesktopIntegration();
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reportSettings(reporter);
+    {
+        const sound::Service sound;
+        installListening();
+        session::install(false);
+        installDesktopIntegration();
+        SummaryReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reportSettings(reporter);
 
-    reportProcesses();
-    reportImport();
-    reportLive();
-
+        reportProcesses();
+        reportImport();
+        reportLive();
+    }
     WSGFendApplication();
     benchmark::Shutdown();
     return 0;

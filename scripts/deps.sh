@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make
-  qt6-base-dev qt6-multimedia-dev
+  qt6-base-dev libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libdeflate-dev time pkg-config
   libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg

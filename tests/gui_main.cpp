@@ -1,4 +1,5 @@
 // GUI tests run on Qt's offscreen platform: the application is started once, as qelm starts it.
+#include "audio/sound_service.h"
 #include "window/app_setup.h"
 #include "toolkit/ws.h"
 
@@ -19,7 +20,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);
-    const int status = RUN_ALL_TESTS();
+    int status = 0;
+    {
+        const sound::Service sound;
+        status = RUN_ALL_TESTS();
+    }
     WSGFendApplication();
     return status;
 }

@@ -213,11 +213,11 @@ TEST_F(ListenWithServerTest, WhatStopsTheSoundAndWhereTheCursorRuns)
     EXPECT_FALSE(isPlaying()); // a selector does
     EXPECT_EQ(newvdra_001->screenMarks().cursor, -1);
 
+    run("segment 4096\n"); // 93 ms of sound: long enough to be stopped
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(isPlaying());
-    wait(50);
-    EXPECT_GE(newvdra_002->screenMarks().cursor, 19); // over the segment view
-    QTest::keyClick(window, Qt::Key_Space);           // Space again stops it
+    EXPECT_TRUE(QTest::qWaitFor([] { return newvdra_002->screenMarks().cursor >= 19; }, 2000)); // over the segment view
+    QTest::keyClick(window, Qt::Key_Space); // Space again stops it
     EXPECT_FALSE(isPlaying());
     EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
 

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "batch/batch.h"
+#include "audio/sound_service.h"
 #include "batch/script_reader.h"
 #include "commands/listen.h"
 #include "commands/live.h"
@@ -50,7 +51,7 @@ void reportUnreachableDisplay(QtMsgType type, const QMessageLogContext&, const Q
     std::_Exit(1);
 }
 
-// In the window, Qt's own notes (its sound library's, its platform's) are no concern of the person at
+// In the window, Qt's own notes (its platform's) are no concern of the person at
 // the terminal: what matters of them is said once, as the program's own line.
 void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -58,8 +59,6 @@ void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& me
         const char* seen;
         const char* said;
     } kMatters[] = {
-        {"pa_context_connect() failed", "no sound server could be reached; Space and Ctrl+R will say so"},
-        {"Connection terminated", "the sound server went away"},
         {"X11 connection broke", "the connection to the display was lost"},
     };
     static std::vector<const char*> told;
@@ -100,11 +99,15 @@ int runBatch(const std::string& script, int& argc, char** argv)
     qInstallMessageHandler(keepLibraryNotesOffStderr);
     setUpApplication();
     WSGFstartApplication(argc, argv);
-    installListening();
-    session::install(false);
-    FdScriptInput input(fd);
-    const int status = runBatchScript(script, input, std::cout, std::cerr);
-    endSound();
+    int status = 0;
+    {
+        const sound::Service sound;
+        installListening();
+        session::install(false);
+        FdScriptInput input(fd);
+        status = runBatchScript(script, input, std::cout, std::cerr);
+        endSound();
+    }
     WSGFendApplication();
     if (fd != 0)
         ::close(fd);
@@ -140,13 +143,18 @@ int main(int argc, char** argv)
     qInstallMessageHandler(reportUnreachableDisplay);
     WSGFstartApplication(argc, argv);
     qInstallMessageHandler(sayWhatMatters);
-    installListening();
-    session::install(true);
-    installDesktopIntegration();
-    if (!line.file.empty())
-        openOrImportFromWindow(line.file, line.start);
-    const int status = WSGFmainLoop();
-    endSound();
+    int status = 0;
+    {
+        const sound::Service sound;
+        sound::setServerProblemCallback([](const std::string& problem) { std::cerr << "qelm: " << problem << '\n'; });
+        installListening();
+        session::install(true);
+        installDesktopIntegration();
+        if (!line.file.empty())
+            openOrImportFromWindow(line.file, line.start);
+        status = WSGFmainLoop();
+        endSound();
+    }
     WSGFendApplication();
     return status;
 }

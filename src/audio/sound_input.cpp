@@ -1,47 +1,18 @@
 #include "audio/sound_input.h"
 
+#include "audio/engine.h"
 #include "audio/event_wait.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QTimer>
-
 #include <algorithm>
-#include <chrono>
-#include <memory>
 
 namespace sound {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+constexpr pa_sample_spec kFormat = {PA_SAMPLE_S16LE, 44100, 1};
+// The server hands the sound over every 10 ms: a take shows it arriving, a live view stays fresh.
+constexpr uint32_t kPieceBytes = 441 * sizeof(int16_t);
 // An input that gives nothing for this long is taken as silent for good.
 constexpr auto kNoSoundFor = std::chrono::seconds(2);
-
-struct Recording {
-    std::unique_ptr<QAudioSource> source;
-    QIODevice* output = nullptr;
-    QByteArray deviceId;           // the input it started on
-    long wanted = 0;               // 0: listening without end
-    Clock::time_point lastArrival; // of samples, or the start
-    Clock::time_point oldestUntaken; // while listening, when the oldest sample not yet taken came
-    std::function<void(RecordingEnd)> listeningEnded; // while listening, told in place of the callbacks
-};
-
-std::unique_ptr<Recording>& current()
-{
-    static std::unique_ptr<Recording> recording;
-    return recording;
-}
-
-std::vector<int16_t>& samples()
-{
-    static std::vector<int16_t> recorded;
-    return recorded;
-}
 
 std::function<void()>& arrivedCallback()
 {
@@ -55,136 +26,184 @@ std::function<void(RecordingEnd)>& endedCallback()
     return callback;
 }
 
-// Whether an input of that id is still there; the server tells Qt as inputs come and go.
-bool inputPresent(const QByteArray& id)
+// The callbacks run on the library's thread with the lock held.
+void onState(pa_stream* stream, void* userdata)
 {
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    return std::any_of(inputs.begin(), inputs.end(), [&](const QAudioDevice& input) { return input.id() == id; });
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        static_cast<Recording*>(userdata)->failed = true;
+    engine()->connection->wake();
 }
 
-QTimer& poll();
+void onReadable(pa_stream* stream, std::size_t, void* userdata)
+{
+    auto* r = static_cast<Recording*>(userdata);
+    const void* data = nullptr;
+    std::size_t size = 0;
+    while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &size) == 0 && size > 0) {
+        if (data) { // null: a hole the server left, which holds no samples
+            r->lastArrival = Clock::now();
+            if (r->arrived.empty())
+                r->oldestArrived = r->lastArrival;
+            const auto* samples = static_cast<const int16_t*>(data);
+            r->arrived.insert(r->arrived.end(), samples, samples + size / sizeof(int16_t));
+        }
+        pa_stream_drop(stream);
+    }
+}
 
-bool collecting = false; // inside collect(), called from the source's own signal or the poll
+void release(PulseConnection& connection, pa_stream* stream)
+{
+    const PulseConnection::Lock lock(connection);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
 
 void finish(RecordingEnd how)
 {
-    poll().stop();
-    std::unique_ptr<Recording> ended = std::move(current());
-    if (!ended)
+    Engine* e = engine();
+    if (!e || !e->recording)
         return;
-    // Its device goes with the stop.
-    QObject::disconnect(ended->output, nullptr, nullptr, nullptr);
-    ended->source->stop();
-    // Ended from its own readyRead, the source goes once that signal is handled.
-    if (collecting)
-        ended->source.release()->deleteLater();
-    if (ended->listeningEnded)
-        ended->listeningEnded(how);
+    std::function<void(RecordingEnd)> listeningEnded = std::move(e->recording->listeningEnded);
+    dropInput();
+    if (listeningEnded)
+        listeningEnded(how);
     else if (endedCallback())
         endedCallback()(how);
 }
 
-// Takes what the source holds, up to the samples wanted; ends the recording when they are all
-// there, when its input went away or the source stopped (the server went away), or when nothing
-// has come for a while. An input that went away ends it before its samples are taken: the server
-// would by then be sending another input's, or silence.
-// checkInput: the poll also looks whether the input is still there (a list the server keeps, too
-// costly to ask for at every piece of sound).
-void collect(bool checkInput)
+const char* deviceFor(PulseConnection& connection, const std::string& chosen)
 {
-    Recording* r = current().get();
-    if (!r || collecting)
-        return;
-    collecting = true;
-    const struct Done {
-        ~Done() { collecting = false; }
-    } done;
-    if (r->source->state() == QAudio::StoppedState || (checkInput && !inputPresent(r->deviceId))) {
-        finish(RecordingEnd::InputStopped);
-        return;
-    }
-    const QByteArray bytes = r->output->readAll();
-    const auto* arrived = reinterpret_cast<const int16_t*>(bytes.constData());
-    const long count = long(bytes.size() / 2);
-    if (r->wanted == 0 && count > 0 && samples().empty())
-        r->oldestUntaken = Clock::now();
-    const long missing = r->wanted == 0 ? count : r->wanted - long(samples().size());
-    samples().insert(samples().end(), arrived, arrived + std::min<long>(missing, count));
-    if (!bytes.isEmpty()) {
-        r->lastArrival = Clock::now();
-        if (r->wanted > 0 && arrivedCallback())
-            arrivedCallback()();
-    }
-    if (r->wanted > 0 && long(samples().size()) >= r->wanted)
-        finish(RecordingEnd::Complete);
-    else if (Clock::now() - r->lastArrival > kNoSoundFor)
-        finish(RecordingEnd::NoSound);
+    if (chosen.empty())
+        return nullptr;
+    for (const PulseConnection::Device& device : connection.inputs())
+        if (device.name == chosen)
+            return chosen.c_str();
+    return nullptr;
 }
 
-QTimer& poll()
-{
-    static QTimer* timer = [] {
-        auto* t = new QTimer;
-        t->setInterval(10);
-        QObject::connect(t, &QTimer::timeout, [] { collect(true); });
-        return t;
-    }();
-    return *timer;
-}
-
-// Starts the source on the default input for count samples (0: without end).
-bool start(long count, std::function<void(RecordingEnd)> listeningEnded = nullptr)
+// Starts a stream from the chosen input for count samples (0: without end).
+bool start(long count, std::function<void(RecordingEnd)> listeningEnded)
 {
     cancelRecording();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull() || count < 0)
+    Engine* e = engine();
+    PulseConnection* connection = e && count >= 0 ? e->connected() : nullptr;
+    if (!connection)
         return false;
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
     auto recording = std::make_unique<Recording>();
-    recording->source = std::make_unique<QAudioSource>(device, format);
     recording->wanted = count;
-    recording->deviceId = device.id();
     recording->listeningEnded = std::move(listeningEnded);
     recording->lastArrival = Clock::now();
-    if (count == 0) // a live view wants the sound in small pieces, as it comes
-        recording->source->setBufferSize(qsizetype(format.bytesForDuration(10000)));
-    recording->output = recording->source->start();
-    if (!recording->output || recording->source->error() != QAudio::NoError ||
-        recording->source->state() == QAudio::StoppedState)
+    const char* device = deviceFor(*connection, e->input);
+
+    const PulseConnection::Lock lock(*connection);
+    pa_stream* stream = pa_stream_new(connection->context(), "Qelm", &kFormat, nullptr);
+    if (!stream)
         return false;
-    samples().clear();
-    samples().reserve(std::size_t(count));
-    // Samples are taken as soon as they are there; the poll also notices an input that stops.
-    QObject::connect(recording->output, &QIODevice::readyRead, [] { collect(false); });
-    current() = std::move(recording);
-    poll().start();
+    recording->stream = stream;
+    pa_stream_set_state_callback(stream, onState, recording.get());
+    pa_stream_set_read_callback(stream, onReadable, recording.get());
+    pa_buffer_attr buffer{};
+    buffer.maxlength = uint32_t(-1);
+    buffer.fragsize = kPieceBytes;
+    // An input that goes away ends the take (the server would go on with another input, or
+    // silence), rather than the stream moving.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    const bool ready = pa_stream_connect_record(stream, device, &buffer, flags) == 0 &&
+                       connection->waitFor([stream] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; },
+                                           std::chrono::seconds(1)) &&
+                       pa_stream_get_state(stream) == PA_STREAM_READY;
+    if (!ready) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        return false;
+    }
+    e->recorded.clear();
+    e->recorded.reserve(std::size_t(count));
+    e->recording = std::move(recording);
+    e->startPolling();
     return true;
 }
 
 } // namespace
 
-bool record(long count) { return count > 0 && start(count); }
+void dropInput()
+{
+    Engine* e = engine();
+    if (!e || !e->recording)
+        return;
+    std::unique_ptr<Recording> ended = std::move(e->recording);
+    if (e->connection)
+        release(*e->connection, ended->stream);
+}
+
+// A take gathers what arrived, up to the samples wanted, and ends when they are all there; any
+// stream ends when it failed (the input or the server went away) or when nothing has come for a
+// while. A failed take keeps nothing: the server would by then be sending another input's samples.
+void pollInput()
+{
+    Engine* e = engine();
+    if (!e || !e->recording)
+        return;
+    Recording& r = *e->recording;
+    bool failed = false, came = false, silent = false;
+    {
+        const PulseConnection::Lock lock(*e->connection);
+        failed = r.failed;
+        silent = Clock::now() - r.lastArrival > kNoSoundFor;
+        if (r.wanted > 0 && !r.arrived.empty()) {
+            came = true;
+            const long missing = r.wanted - long(e->recorded.size());
+            e->recorded.insert(e->recorded.end(), r.arrived.begin(), r.arrived.begin() + std::min<long>(missing, long(r.arrived.size())));
+            r.arrived.clear();
+        }
+    }
+    const bool complete = r.wanted > 0 && long(e->recorded.size()) >= r.wanted;
+    if (failed && !e->connection->alive())
+        tellServerProblem("the sound server went away");
+    if (failed)
+        finish(RecordingEnd::InputStopped);
+    else if (complete)
+        finish(RecordingEnd::Complete);
+    else if (silent)
+        finish(RecordingEnd::NoSound);
+    else if (came && arrivedCallback())
+        arrivedCallback()();
+}
+
+bool record(long count) { return count > 0 && start(count, nullptr); }
 
 bool listenContinuously(std::function<void(RecordingEnd)> ended) { return start(0, std::move(ended)); }
 
 Arrived takeArrived()
 {
     Arrived arrived;
-    if (!current() || current()->wanted != 0 || samples().empty())
+    Engine* e = engine();
+    if (!e || !e->recording || e->recording->wanted != 0)
         return arrived;
-    arrived.samples.swap(samples());
-    arrived.since = current()->oldestUntaken;
+    const PulseConnection::Lock lock(*e->connection);
+    arrived.samples.swap(e->recording->arrived);
+    arrived.since = e->recording->oldestArrived;
     return arrived;
 }
 
 void cancelRecording() { finish(RecordingEnd::Cancelled); }
 
-bool recording() { return current() != nullptr; }
+bool recording()
+{
+    Engine* e = engine();
+    return e && e->recording;
+}
 
-const std::vector<int16_t>& recordedSamples() { return samples(); }
+const std::vector<int16_t>& recordedSamples()
+{
+    static const std::vector<int16_t> none;
+    return engine() ? engine()->recorded : none;
+}
 
 void setRecordingCallbacks(std::function<void()> arrived, std::function<void(RecordingEnd)> ended)
 {

@@ -1,50 +1,17 @@
 #include "audio/sound_output.h"
 
+#include "audio/engine.h"
 #include "audio/event_wait.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QTimer>
-
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <memory>
-#include <vector>
 
 namespace sound {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kSampleRate = 44100;
-
-// Silence after the sound. A sound server starts a stream only once its buffer has filled, so a
-// sound shorter than the buffer would never be heard; a quarter second of silence fills any
-// buffer the sink asks for, and playback stops when the sound itself has been heard.
-constexpr long kTrailingSilence = kSampleRate / 4;
-
-// The sound is pushed into the sink as it has room: the first samples go at once, without
-// waiting for the sink's first request.
-struct Playback {
-    std::unique_ptr<QAudioSink> sink;
-    QIODevice* input = nullptr;
-    std::vector<char> bytes;
-    std::size_t sent = 0;
-    long count = 0;
-    Clock::time_point started;
-    Clock::time_point lastTaken; // when the sink last took bytes (or the start)
-    Clock::time_point idleSince{};
-};
-
-std::unique_ptr<Playback>& current()
-{
-    static std::unique_ptr<Playback> playback;
-    return playback;
-}
+constexpr pa_sample_spec kFormat = {PA_SAMPLE_S16LE, kSampleRate, 1};
+// The server is asked for 20 ms of latency: little enough for Space to be heard at once.
+constexpr uint32_t kAheadBytes = kSampleRate / 50 * sizeof(int16_t);
 
 std::function<void(bool)>& endCallback()
 {
@@ -52,119 +19,179 @@ std::function<void(bool)>& endCallback()
     return callback;
 }
 
-void end(bool serverGone);
-
-long long& lastLatency()
+// The callbacks run on the library's thread with the lock held.
+void onState(pa_stream* stream, void* userdata)
 {
-    static long long micros = -1;
-    return micros;
+    auto* p = static_cast<Playback*>(userdata);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        p->failed = true;
+    engine()->connection->wake();
 }
 
-// Gives the sink as much of the rest as it has room for.
-void feed(Playback& p)
+void onDrained(pa_stream*, int success, void* userdata)
 {
-    const qint64 room = std::min<qint64>(p.sink->bytesFree(), qint64(p.bytes.size() - p.sent));
-    if (room <= 0)
+    if (success)
+        static_cast<Playback*>(userdata)->drained = true;
+}
+
+// Gives the server the whole sound at its first request (half a second at most, far within what
+// it keeps): nothing has to be given in time afterwards, so a busy processor cannot leave a gap.
+// The stream starts corked and plays from this write; then the server is asked to drain, and its
+// answer is the end of the sound.
+void onWritable(pa_stream* stream, std::size_t, void* userdata)
+{
+    auto* p = static_cast<Playback*>(userdata);
+    if (p->sent == p->bytes.size())
         return;
-    const qint64 taken = p.input->write(p.bytes.data() + p.sent, room);
-    if (taken > 0) {
-        p.lastTaken = Clock::now();
-        if (p.sent == 0)
-            lastLatency() = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.started).count();
-        p.sent += std::size_t(taken);
-    }
+    if (pa_stream_write(stream, p->bytes.data(), p->bytes.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        return;
+    p->sent = p->bytes.size();
+    pa_operation_unref(pa_stream_cork(stream, 0, nullptr, nullptr));
+    pa_operation_unref(pa_stream_drain(stream, onDrained, p));
 }
 
-// Feeds the playback, and ends it when the sink stopped (the server went away) or when all has
-// been sent and the sink's processed time has reached the end of the sound.
-QTimer& watch()
+void onStarted(pa_stream*, void* userdata)
 {
-    static QTimer* timer = [] {
-        auto* t = new QTimer;
-        t->setInterval(10);
-        QObject::connect(t, &QTimer::timeout, [] {
-            Playback* p = current().get();
-            if (!p)
-                return;
-            if (p->sink->state() == QAudio::StoppedState) {
-                end(true);
-                return;
-            }
-            feed(*p);
-            // A server that takes nothing for two seconds is gone, whatever the sink says.
-            if (p->sent < p->bytes.size() && Clock::now() - p->lastTaken > std::chrono::seconds(2)) {
-                end(true);
-                return;
-            }
-            if (p->sent < p->bytes.size())
-                return;
-            if (p->idleSince == Clock::time_point{})
-                p->idleSince = Clock::now();
-            // A server that stops reporting progress ends it a second after the last samples went.
-            const auto grace = std::chrono::milliseconds(1000 * kTrailingSilence / kSampleRate) + std::chrono::seconds(1);
-            if (sampleHeard() >= p->count || Clock::now() - p->idleSince > grace)
-                stop();
-        });
-        return t;
-    }();
-    return *timer;
+    auto* p = static_cast<Playback*>(userdata);
+    engine()->latencyMicros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p->asked).count();
+}
+
+// The stream goes, its callbacks first.
+void release(PulseConnection& connection, pa_stream* stream)
+{
+    const PulseConnection::Lock lock(connection);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_started_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
 }
 
 void end(bool serverGone)
 {
-    std::unique_ptr<Playback> ended = std::move(current());
-    if (!ended)
+    Engine* e = engine();
+    if (!e || !e->playback)
         return;
-    watch().stop();
-    ended->sink->stop();
+    dropOutput();
     if (endCallback())
         endCallback()(serverGone);
 }
 
+// The device chosen while the server has it; else the server's default (null).
+const char* deviceFor(PulseConnection& connection, const std::string& chosen)
+{
+    if (chosen.empty())
+        return nullptr;
+    for (const PulseConnection::Device& device : connection.outputs())
+        if (device.name == chosen)
+            return chosen.c_str();
+    return nullptr;
+}
+
 } // namespace
+
+void dropOutput()
+{
+    Engine* e = engine();
+    if (!e || !e->playback)
+        return;
+    std::unique_ptr<Playback> ended = std::move(e->playback);
+    if (e->connection)
+        release(*e->connection, ended->stream);
+}
+
+void pollOutput()
+{
+    Engine* e = engine();
+    if (!e || !e->playback)
+        return;
+    bool failed = false, drained = false;
+    {
+        const PulseConnection::Lock lock(*e->connection);
+        failed = e->playback->failed;
+        drained = e->playback->drained;
+    }
+    if (failed && !e->connection->alive())
+        tellServerProblem("the sound server went away");
+    if (failed || drained)
+        end(failed);
+}
 
 bool play(const int16_t* samples, long count)
 {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || count <= 0)
+    Engine* e = engine();
+    PulseConnection* connection = e && count > 0 ? e->connected() : nullptr;
+    if (!connection)
         return false;
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
     auto playback = std::make_unique<Playback>();
-    playback->started = playback->lastTaken = Clock::now();
-    playback->sink = std::make_unique<QAudioSink>(device, format);
     playback->bytes.assign(reinterpret_cast<const char*>(samples), reinterpret_cast<const char*>(samples + count));
-    playback->bytes.resize(playback->bytes.size() + kTrailingSilence * sizeof(int16_t), 0);
     playback->count = count;
-    lastLatency() = -1;
-    playback->input = playback->sink->start();
-    if (!playback->input || playback->sink->error() != QAudio::NoError || playback->sink->state() == QAudio::StoppedState)
+    playback->asked = Clock::now();
+    e->latencyMicros = -1;
+    const char* device = deviceFor(*connection, e->output);
+
+    const PulseConnection::Lock lock(*connection);
+    pa_stream* stream = pa_stream_new(connection->context(), "Qelm", &kFormat, nullptr);
+    if (!stream)
         return false;
-    feed(*playback);
-    current() = std::move(playback);
-    watch().start();
+    playback->stream = stream;
+    Playback* p = playback.get();
+    pa_stream_set_state_callback(stream, onState, p);
+    pa_stream_set_write_callback(stream, onWritable, p);
+    pa_stream_set_started_callback(stream, onStarted, p);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = uint32_t(-1);
+    buffer.tlength = kAheadBytes;
+    buffer.prebuf = uint32_t(-1);
+    buffer.minreq = uint32_t(-1);
+    buffer.fragsize = uint32_t(-1);
+    // A device that goes away ends the sound, as a server that goes away does, rather than moving
+    // it to another one.
+    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    const bool ready = pa_stream_connect_playback(stream, device, &buffer, flags, nullptr, nullptr) == 0 &&
+                       connection->waitFor([stream] { return pa_stream_get_state(stream) != PA_STREAM_CREATING; },
+                                           std::chrono::seconds(1)) &&
+                       pa_stream_get_state(stream) == PA_STREAM_READY;
+    if (!ready) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_set_started_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        return false;
+    }
+    e->playback = std::move(playback);
+    e->startPolling();
     return true;
 }
 
 void stop() { end(false); }
 
-bool playing() { return current() != nullptr; }
+bool playing()
+{
+    Engine* e = engine();
+    return e && e->playback;
+}
 
 long sampleHeard()
 {
-    const Playback* p = current().get();
-    if (!p)
+    Engine* e = engine();
+    if (!e || !e->playback)
         return 0;
-    return long(std::min<qint64>(p->sink->processedUSecs() * kSampleRate / 1000000, p->count));
+    const PulseConnection::Lock lock(*e->connection);
+    pa_usec_t played = 0;
+    if (pa_stream_get_time(e->playback->stream, &played) < 0)
+        return 0;
+    return long(std::min<uint64_t>(played * kSampleRate / PA_USEC_PER_SEC, uint64_t(e->playback->count)));
 }
 
 void waitUntilPlayed() { runEventLoopWhile(playing); }
 
 void setEndCallback(std::function<void(bool)> callback) { endCallback() = std::move(callback); }
 
-long long startLatencyMicros() { return lastLatency(); }
+long long startLatencyMicros() { return engine() ? engine()->latencyMicros : -1; }
 
 } // namespace sound

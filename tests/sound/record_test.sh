@@ -13,6 +13,22 @@ checks=0 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 trap '[ -n "${writer:-}" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
 
+# The source reads its pipe only while a stream records from it: what an earlier test or case
+# wrote may still wait there, and is read away first.
+drain_source() {
+python3 - "$dir/source.fifo" <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+try:
+    while os.read(fd, 65536):
+        pass
+except BlockingIOError:
+    pass
+os.close(fd)
+PY
+}
+drain_source
+
 # Six seconds of a signal no stretch of which repeats, written as the server takes it.
 python3 - "$dir/source.fifo" "$work/signal.raw" <<'PY' &
 import struct, sys, time
@@ -79,16 +95,7 @@ kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; writer=""
 
 # An input that gives nothing: the recording ends after two seconds, nothing is taken. What the
 # writer above left in the source's pipe is read away first.
-python3 - "$dir/source.fifo" <<'PY'
-import os, sys
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
-try:
-    while os.read(fd, 65536):
-        pass
-except BlockingIOError:
-    pass
-os.close(fd)
-PY
+drain_source
 printf 'record\n' > "$work/silent"
 PULSE_SERVER="unix:$dir/pulse.sock" timeout 20 "$qelm" --batch "$work/silent" > "$work/out" 2> "$work/err"
 status=$?
