@@ -105,7 +105,10 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
     QCursor::setPos(powerMap->mapToGlobal(QPoint(100, 100))); // over the power map, for the copies
     const View* pointed = viewOf(newvdra_000);
     std::unique_ptr<QMenu> menu = makeContextMenu(pointed);
-    const QList<QAction*> actions = menu->actions();
+    QList<QAction*> actions; // the commands: the device submenus come after them
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->menu())
+            actions.push_back(action);
     std::vector<const Command*> inMenu;
     for (const Command& command : commandTable())
         if (command.inMenu)

@@ -141,4 +141,5 @@ void installDesktopIntegration()
     installImporting();
     installTooltips();
     installAccessibleNames();
+    installDeviceChoices();
 }

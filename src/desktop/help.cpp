@@ -1,17 +1,22 @@
 #include "desktop/help.h"
 
+#include "audio/sound_service.h"
 #include "desktop/command_table.h"
 #include "procs/dialogs.h"
 #include "procs/proc_common.h"
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
+#include <QActionGroup>
 #include <QDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,8 @@ const struct {
     {"Hold the mouse still", "Over a waveform: the sample, its value and level; over a map: time, frequency, power and phase"},
     {"Drop a file", "Open it, as if chosen with Ctrl+O; import it when Ctrl+O would refuse it"},
     {"Right-click", "The menu of commands"},
+    {"Right-click, Sound output", "Choose where the sound goes: the sound server's outputs, its default first"},
+    {"Right-click, Sound input", "Choose where Ctrl+R and Ctrl+L listen: the server's inputs, its default first"},
 };
 
 // What each control does, and the commands whose keys do it (or what they do, after the keys).
@@ -46,6 +53,38 @@ const struct {
     {WSCvbtn::kClassName, "newvbtn_002", "One sample forward", {"Step forward one sample"}, ""},
 };
 
+constexpr const char* kOutputSetting = "sound/output";
+constexpr const char* kInputSetting = "sound/input";
+
+// A submenu of the server's devices, listed when it opens, the one in use checked; a choice is
+// kept between runs by the device's name.
+void addDeviceMenu(QMenu& menu, const char* title, std::vector<sound::Device> (*list)(), std::string (*chosen)(),
+                   void (*choose)(const std::string&), const char* setting)
+{
+    QMenu* devices = menu.addMenu(QString::fromUtf8(title));
+    QObject::connect(devices, &QMenu::aboutToShow, devices, [devices, list, chosen, choose, setting] {
+        devices->clear();
+        const std::vector<sound::Device> found = list();
+        if (found.empty()) {
+            devices->addAction(QStringLiteral("No sound server"))->setEnabled(false);
+            return;
+        }
+        const bool chosenThere = std::any_of(found.begin(), found.end(), [&](const sound::Device& d) { return d.name == chosen(); });
+        auto* group = new QActionGroup(devices);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const sound::Device& device = found[i];
+            QAction* action = devices->addAction(QString::fromStdString(device.description + (i == 0 ? " (default)" : "")));
+            action->setCheckable(true);
+            action->setChecked(chosenThere ? device.name == chosen() : i == 0);
+            group->addAction(action);
+            QObject::connect(action, &QAction::triggered, [name = device.name, choose, setting] {
+                choose(name);
+                WSGFkeepSetting(setting, name);
+            });
+        }
+    });
+}
+
 } // namespace
 
 std::unique_ptr<QMenu> makeContextMenu(const View* pointed)
@@ -60,7 +99,16 @@ std::unique_ptr<QMenu> makeContextMenu(const View* pointed)
         action->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(action, &QAction::triggered, [&command, pointed] { command.run(pointed); });
     }
+    menu->addSeparator();
+    addDeviceMenu(*menu, "Sound output", sound::outputs, sound::chosenOutput, sound::chooseOutput, kOutputSetting);
+    addDeviceMenu(*menu, "Sound input", sound::inputs, sound::chosenInput, sound::chooseInput, kInputSetting);
     return menu;
+}
+
+void installDeviceChoices()
+{
+    sound::chooseOutput(WSGFsetting(kOutputSetting));
+    sound::chooseInput(WSGFsetting(kInputSetting));
 }
 
 std::string keysSheetText()

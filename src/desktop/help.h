@@ -20,3 +20,6 @@ void showKeysSheet();
 
 // Puts a tooltip on every control of the built window.
 void installTooltips();
+
+// The sound devices chosen in an earlier run, where they are still there.
+void installDeviceChoices();

@@ -73,11 +73,17 @@ int execGivingFocusBack(QDialog& dialog)
     return result;
 }
 
-// The folder the file dialogs remember, kept between runs in the user's settings.
-QSettings& dialogSettings()
+// The user's settings, kept between runs (~/.config/qelm/qelm.conf); opened for each use.
+QString settingValue(const char* key)
 {
-    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qelm"), QStringLiteral("qelm"));
-    return settings;
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qelm"), QStringLiteral("qelm")).value(key).toString();
+}
+
+void keepSettingValue(const char* key, const QString& value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qelm"), QStringLiteral("qelm"));
+    settings.setValue(key, value);
+    settings.sync();
 }
 
 constexpr const char* kFolderKey = "dialogs/folder";
@@ -86,7 +92,7 @@ constexpr const char* kFolderKey = "dialogs/folder";
 // or the home folder.
 QString startFolder()
 {
-    const QString remembered = dialogSettings().value(kFolderKey).toString();
+    const QString remembered = settingValue(kFolderKey);
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
     const QString opened = QFile::decodeName(WSGIappFileSelect()->getFileName());
@@ -111,8 +117,7 @@ std::optional<std::string> choosePath(const WSCbase& dialog, const QString& titl
         return std::nullopt;
     const QString chosen = chooser.selectedFiles().first();
     const QFileInfo info(chosen);
-    dialogSettings().setValue(kFolderKey, info.isDir() ? info.absoluteFilePath() : info.absolutePath());
-    dialogSettings().sync();
+    keepSettingValue(kFolderKey, info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     return QFile::encodeName(chosen).toStdString();
 }
 
@@ -328,3 +333,7 @@ WSCfileSelectAnswer WSGFsetFileSelectAnswer(WSCfileSelectAnswer fileSelect)
 {
     return std::exchange(fileSelectAnswer(), std::move(fileSelect));
 }
+
+std::string WSGFsetting(const char* key) { return settingValue(key).toStdString(); }
+
+void WSGFkeepSetting(const char* key, const std::string& value) { keepSettingValue(key, QString::fromStdString(value)); }

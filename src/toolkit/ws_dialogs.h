@@ -116,3 +116,7 @@ void WSGFsetSaveFileSelectAnswer(WSCsaveFileSelectAnswer saveFileSelect);
 // Answers the sound-file selection (the chosen path, or nothing); empty brings back the real one.
 using WSCaudioFileSelectAnswer = std::function<std::optional<std::string>(const WSCaudioFileSelect&)>;
 void WSGFsetAudioFileSelectAnswer(WSCaudioFileSelectAnswer audioFileSelect);
+
+// The user's settings, kept between runs: the value kept under key ("" when none), and keeping one.
+std::string WSGFsetting(const char* key);
+void WSGFkeepSetting(const char* key, const std::string& value);
