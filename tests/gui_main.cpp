@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     setenv("PULSE_SERVER", server ? server : "unix:/nonexistent/qelm-tests-have-no-sound-server", 1);
     // Nor the user's settings: only QELM_TEST_CONFIG, which the tests that remember across runs share.
     const char* config = std::getenv("QELM_TEST_CONFIG");
-    setenv("XDG_CONFIG_HOME", config ? config : "/nonexistent/qelm-tests-have-no-settings", 1);
+    setenv("XDG_CONFIG_HOME", config ? config : "/proc/qelm-tests-have-no-settings", 1); // not even root can make it
     ::testing::InitGoogleTest(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);

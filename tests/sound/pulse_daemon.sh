@@ -12,7 +12,7 @@ case "$action" in
   start)
     rm -rf "$dir"
     mkdir -p "$dir/run" "$dir/home"
-    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
       --use-pid-file=no --disable-shm=yes --log-target=file:"$dir/daemon.log" \
       -L "module-pipe-sink sink_name=qelm_sink file=$dir/sink.fifo format=s16le rate=44100 channels=1 use_system_clock_for_timing=yes" \
       -L "module-pipe-source source_name=qelm_source file=$dir/source.fifo format=s16le rate=44100 channels=1" \
