@@ -5,6 +5,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 FUZZ_TARGET ?=
 SOAK_ACTIONS ?= 1000000
+SOAK_QUITS ?= 1000
 
 all: build
 
@@ -45,6 +46,7 @@ fuzz-coverage: deps
 soak: build
 	QT_QPA_PLATFORM=offscreen QELM_RANDOM_ACTIONS=$(SOAK_ACTIONS) QELM_RANDOM_SEED=$$(date +%s) QELM_RANDOM_PROGRESS=1 \
 	  ./build/default/tests/qelm_gui_tests --gtest_filter='RandomUse*'
+	bash scripts/soak_quit.sh ./build/default/qelm samples/speech.wav $(SOAK_QUITS)
 
 install: build
 	cmake --install build/default --prefix "$(PREFIX)"

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +59,9 @@ void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& me
     static const struct {
         const char* seen;
         const char* said;
+        bool display;
     } kMatters[] = {
-        {"X11 connection broke", "the connection to the display was lost"},
+        {"X11 connection broke", "the connection to the display was lost", true},
     };
     static std::vector<const char*> told;
     for (const auto& matter : kMatters) {
@@ -69,6 +71,10 @@ void sayWhatMatters(QtMsgType type, const QMessageLogContext&, const QString& me
             told.push_back(matter.said);
             std::cerr << "qelm: " << matter.said << '\n';
         }
+        // Qt ends the process right after this line, from inside the event loop, while sound may
+        // still run on its own thread: it ends here instead, before anything is taken down.
+        if (matter.display)
+            std::_Exit(1);
         return;
     }
     if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -99,6 +105,7 @@ int runBatch(const std::string& script, int& argc, char** argv)
     qInstallMessageHandler(keepLibraryNotesOffStderr);
     setUpApplication();
     WSGFstartApplication(argc, argv);
+    WSGFquitOnSignals();
     int status = 0;
     {
         const sound::Service sound;
@@ -118,6 +125,9 @@ int runBatch(const std::string& script, int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A write to a display or sound server that has gone says so (EPIPE) instead of ending the
+    // program before it could say what happened.
+    std::signal(SIGPIPE, SIG_IGN);
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.mode) {
     case CommandLine::Mode::Help:
@@ -143,6 +153,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(reportUnreachableDisplay);
     WSGFstartApplication(argc, argv);
     qInstallMessageHandler(sayWhatMatters);
+    WSGFquitOnSignals();
     int status = 0;
     {
         const sound::Service sound;

@@ -320,6 +320,9 @@ int runBatchScript(const std::string& scriptName, ScriptInput& script, std::ostr
             failure = Failure{2, problem};
         else
             failure = performLine(run, line);
+        // SIGTERM or SIGINT: the line under way was cut short; the script ends there, as asked.
+        if (WSGFquitRequested())
+            return 0;
         if (failure) {
             out.flush();
             err << "qelm: " << scriptName << ':' << reader.lineNumber() << ": " << failure->reason << '\n';

@@ -137,6 +137,7 @@ void installDesktopIntegration()
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    WSGFquitWhenDestroyed(window);
     installKeys(window);
     installImporting();
     installTooltips();

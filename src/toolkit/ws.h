@@ -5,4 +5,5 @@
 #include "toolkit/ws_base.h"
 #include "toolkit/ws_device.h"
 #include "toolkit/ws_dialogs.h"
+#include "toolkit/ws_quit.h"
 #include "toolkit/ws_widgets.h"
