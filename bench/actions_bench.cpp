@@ -7,8 +7,10 @@
 #include "commands/import.h"
 #include "commands/listen.h"
 #include "commands/live.h"
+#include "commands/record.h"
 #include "session/session.h"
 #include "window/newwin000.h"
+#include "audio/sound_input.h"
 #include "audio/sound_output.h"
 #include "audio/sound_service.h"
 #include "draw/cmnDraw.h"
@@ -491,6 +493,26 @@ void reportLive()
         stopLive();
         std::printf("segment %-4s frame %-3s %6.1f renewals a second, processor %5.1f %% of one core, sound to maps at most %4.1f ms\n",
                     segment, frame, double(after.renewals - before.renewals) / wall, 100 * used / wall, after.worstLatencyMs);
+    }
+
+    {
+        // Ctrl+R to the first sample taken from the input.
+        SourceWriter writer(fifo, false);
+        std::vector<double> delays;
+        for (int i = 0; i < 20; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            QTest::keyClick(newwin000->qwidget(), Qt::Key_R, Qt::ControlModifier);
+            if (!isRecording())
+                break;
+            while (sound::recordedSamples().empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            delays.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cancelRecording();
+        }
+        std::sort(delays.begin(), delays.end());
+        if (!delays.empty())
+            std::printf("Ctrl+R to the first sample taken: median %.1f ms, at most %.1f ms (%zu takes)\n", delays[delays.size() / 2],
+                        delays.back(), delays.size());
     }
 
     SourceWriter clicks(fifo, true);

@@ -10,6 +10,7 @@
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ long columnOf(WSCbase* area, long k, long count)
 QTimer& cursorTimer()
 {
     static QTimer* timer = [] {
-        auto* t = new QTimer;
+        auto* t = new QTimer(QCoreApplication::instance()); // the application owns it
         t->setInterval(25);
         QObject::connect(t, &QTimer::timeout, refreshScreenMarks);
         return t;

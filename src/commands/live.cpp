@@ -61,7 +61,7 @@ void renew()
 QTimer& renewalTimer()
 {
     static QTimer* timer = [] {
-        auto* t = new QTimer;
+        auto* t = new QTimer(QCoreApplication::instance()); // the application owns it
         t->setTimerType(Qt::PreciseTimer);
         QObject::connect(t, &QTimer::timeout, renew);
         return t;

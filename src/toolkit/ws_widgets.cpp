@@ -491,8 +491,7 @@ protected:
         WSDdev* dev = area_->getdev();
         QPainter painter(this);
         painter.fillRect(rect(), Qt::lightGray);
-        const QImage image(dev->pixels(), dev->width(), dev->height(), dev->width() * 3, QImage::Format_RGB888);
-        painter.drawImage(0, 0, image);
+        painter.drawImage(0, 0, screenImage(*dev));
         const ScreenMarks& marks = area_->marks_;
         if (marks.bandFrom >= 0 && marks.bandTo >= marks.bandFrom) {
             const QRect band(int(marks.bandFrom), 0, int(marks.bandTo - marks.bandFrom + 1), height());
@@ -523,7 +522,24 @@ protected:
     }
 
 private:
+    // The picture in the screen's own layout, converted here a row at a time: Qt's conversion of an
+    // RGB888 image at every paint hands the work to a thread pool, which costs more than it saves
+    // for pictures of this size, many times a second while live.
+    const QImage& screenImage(const WSDdev& dev)
+    {
+        if (screen_.width() != int(dev.width()) || screen_.height() != int(dev.height()))
+            screen_ = QImage(int(dev.width()), int(dev.height()), QImage::Format_RGB32);
+        for (int y = 0; y < screen_.height(); ++y) {
+            const uint8_t* from = dev.pixels() + std::size_t(y) * dev.width() * 3;
+            auto* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
+            for (int x = 0; x < screen_.width(); ++x, from += 3)
+                to[x] = qRgb(from[0], from[1], from[2]);
+        }
+        return screen_;
+    }
+
     WSCvdrawingArea* area_;
+    QImage screen_;
 };
 
 
