@@ -110,9 +110,11 @@ protected:
         WindowTest::TearDown();
     }
 
+    // PulseAudio, or the kind QELM_TEST_SOUND_KIND names (pipewire).
     void startServer()
     {
-        ASSERT_EQ(std::system(("bash " QELM_SOURCE_DIR "/tests/sound/pulse_daemon.sh start " + server_).c_str()), 0);
+        const char* kind = std::getenv("QELM_TEST_SOUND_KIND");
+        ASSERT_EQ(std::system(("bash " QELM_SOURCE_DIR "/tests/sound/pulse_daemon.sh start " + server_ + " " + (kind ? kind : "")).c_str()), 0);
         played_ = std::make_unique<PipeCounter>(server_ + "/sink.fifo", int16_t(1000));
     }
 
@@ -123,8 +125,10 @@ protected:
         pid_t pid = 0;
         if (!(pidFile >> pid) || pid <= 0)
             return;
-        ::kill(pid, SIGKILL);
-        ASSERT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 5000));
+        // PipeWire's processes are a group of their own; PulseAudio is one process.
+        if (::kill(-pid, SIGKILL) != 0)
+            ::kill(pid, SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0 && ::kill(-pid, 0) != 0; }, 5000));
         std::filesystem::remove(server_ + "/daemon.pid");
     }
 

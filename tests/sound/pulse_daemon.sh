@@ -1,17 +1,44 @@
 #!/usr/bin/env bash
-# A private PulseAudio daemon for the sound tests, that can never touch a user's server: its own
-# runtime and home folders, its own socket, no default script, no idle exit, no daemonizing. Its
-# one sink, "qelm_sink", writes what it plays (s16le, 44100 Hz, mono) into the FIFO DIR/sink.fifo,
-# paced by the system clock, so a test reads exactly the samples the server played.
-#   pulse_daemon.sh start DIR    starts it (DIR/pulse.sock; the process id in DIR/daemon.pid)
-#   pulse_daemon.sh stop DIR     stops it by its process id
+# A private sound server for the sound tests, that can never touch a user's server: its own
+# runtime and home folders, its own socket, no idle exit, no daemonizing. Its one sink, "qelm_sink",
+# writes what it plays (s16le, 44100 Hz, mono) into the FIFO DIR/sink.fifo, so a test reads exactly
+# the samples the server played; its one source, "qelm_source", reads DIR/source.fifo.
+# KIND is pulseaudio (the default: PulseAudio with no default script) or pipewire (PipeWire with
+# WirePlumber and its PulseAudio service, on a session bus of its own, at 44100 Hz throughout).
+#   pulse_daemon.sh start DIR [KIND]  starts it (DIR/pulse.sock; the process group in DIR/daemon.pid)
+#   pulse_daemon.sh stop DIR          stops it by its process group
 set -u
 action="$1"
 dir="$(realpath -m "$2")"
+kind="${3:-pulseaudio}"
 case "$action" in
   start)
     rm -rf "$dir"
     mkdir -p "$dir/run" "$dir/home"
+    if [ "$kind" = pipewire ]; then
+      mkdir -p "$dir/home/.config/pipewire/pipewire.conf.d"
+      printf 'context.properties = {\n  default.clock.rate = 44100\n  default.clock.allowed-rates = [ 44100 ]\n}\n' \
+        > "$dir/home/.config/pipewire/pipewire.conf.d/rate.conf"
+      # WirePlumber leaves without a session bus: the three run on one of their own.
+      HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" PULSE_RUNTIME_PATH="$dir/run/pulse" \
+        setsid dbus-run-session -- sh -c 'pipewire & sleep 0.3; wireplumber & pipewire-pulse & wait' \
+        < /dev/null > "$dir/daemon.log" 2>&1 &
+      echo $! > "$dir/daemon.pid"
+      export PULSE_SERVER="unix:$dir/run/pulse/native"
+      for _ in $(seq 100); do
+        if pactl info > /dev/null 2>&1; then
+          ln -s "$dir/run/pulse/native" "$dir/pulse.sock"
+          pactl load-module module-pipe-sink sink_name=qelm_sink file="$dir/sink.fifo" format=s16le rate=44100 channels=1 > /dev/null &&
+            pactl load-module module-pipe-source source_name=qelm_source file="$dir/source.fifo" format=s16le rate=44100 channels=1 > /dev/null &&
+            pactl set-default-sink qelm_sink && pactl set-default-source qelm_source && exit 0
+          break
+        fi
+        sleep 0.1
+      done
+      echo "pulse_daemon: PipeWire did not start; its log:"
+      cat "$dir/daemon.log" 2>/dev/null
+      exit 1
+    fi
     HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
       --use-pid-file=no --disable-shm=yes --log-target=file:"$dir/daemon.log" \
       -L "module-pipe-sink sink_name=qelm_sink file=$dir/sink.fifo format=s16le rate=44100 channels=1 use_system_clock_for_timing=yes" \
@@ -30,9 +57,10 @@ case "$action" in
   stop)
     [ -f "$dir/daemon.pid" ] || exit 0
     pid=$(cat "$dir/daemon.pid")
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
+    # PulseAudio is its own group's leader; PipeWire's three are in the group setsid made.
+    kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 -- "-$pid" 2>/dev/null || kill -0 "$pid" 2>/dev/null || exit 0; sleep 0.1; done
+    kill -9 -- "-$pid" 2>/dev/null; kill -9 "$pid" 2>/dev/null
     exit 0
     ;;
 esac
