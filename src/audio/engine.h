@@ -60,6 +60,7 @@ public:
     QTimer* poll;                   // runs while a stream is there
 
     void startPolling();
+    // Stops the poll when no stream is left, or sets its pace for the streams there are.
     void stopPollingWhenIdle();
 };
 

@@ -32,7 +32,6 @@ std::vector<Device> listed(bool outputs)
 
 Engine::Engine() : poll(new QTimer)
 {
-    poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [] {
         pollOutput();
         pollInput();
@@ -71,16 +70,21 @@ void tellServerProblem(const std::string& problem)
 
 void setServerProblemCallback(std::function<void(const std::string&)> callback) { problemCallback() = std::move(callback); }
 
+// Every 10 ms while sound plays or a take arrives (the end and the samples are shown at once);
+// every 50 ms while only listening, where the poll has only a failure to notice.
 void Engine::startPolling()
 {
-    if (!poll->isActive())
-        poll->start();
+    const int interval = playback || (recording && recording->wanted > 0) ? 10 : 50;
+    if (!poll->isActive() || poll->interval() != interval)
+        poll->start(interval);
 }
 
 void Engine::stopPollingWhenIdle()
 {
     if (!playback && !recording)
         poll->stop();
+    else
+        startPolling();
 }
 
 Engine* engine() { return living; }
