@@ -9,7 +9,7 @@ files="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 checks=0 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 flac="$files/long_48000_stereo.flac"
 
 printf 'import %s\npage next\npage next\npage prev\nsnapshot %s/snap\n' "$flac" "$work" > "$work/pages"
@@ -25,8 +25,9 @@ printf 'import %s\n' "$flac" > "$work/alone"
 cp "$work/alone" "$work/twenty"
 for _ in $(seq 10); do printf 'page next\npage prev\n' >> "$work/twenty"; done
 touches() { # script -> the calls that open for writing or flush
-  strace -f -qq -e trace=open,openat,creat,fsync,fdatasync,syncfs,sync_file_range -o "$work/trace" \
-    timeout 60 "$qelm" --batch "$1" > /dev/null 2>&1 || echo "status $?"
+  # LeakSanitizer cannot work under a tracer: in a sanitizer build the leak check is left to the other tests.
+  ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,creat,fsync,fdatasync,syncfs,sync_file_range -o "$work/trace" \
+    timeout 60 "$qelm" --batch "$1" > /dev/null 2>&1 || fail "$1: status $?"
   grep -E 'creat\(|O_WRONLY|O_RDWR|O_CREAT|fsync\(|fdatasync\(|syncfs\(|sync_file_range\(' "$work/trace" |
     grep -v -E ' = -1 |/dev/null' | sed -E 's/^[0-9]+ +//' | sort
 }

@@ -8,7 +8,8 @@ samples="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'open %s/speech.wav\nsnapshot %s/snap\n' "$samples" "$work" > "$work/script"
-strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync,fdatasync -o "$work/trace" \
+# LeakSanitizer cannot work under a tracer: in a sanitizer build the leak check is left to the other tests.
+ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync,fdatasync -o "$work/trace" \
   timeout 60 "$qelm" --batch "$work/script" > /dev/null 2>&1 || { echo "FAIL: qelm: status $?"; exit 1; }
 python3 - "$work/trace" "$work/snap" <<'PY'
 import re, sys

@@ -6,6 +6,7 @@
 #include "audio/pulse_connection.h"
 #include "audio/sound_input.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -56,7 +57,7 @@ public:
     std::unique_ptr<Playback> playback;
     std::unique_ptr<Recording> recording;
     std::vector<int16_t> recorded; // the take so far (or complete)
-    long long latencyMicros = -1;  // from the last play() to the server's start of playback
+    std::atomic<long long> latencyMicros{-1}; // from the last play() to the server's start of playback
     QTimer* poll;                   // runs while a stream is there
 
     void startPolling();

@@ -192,6 +192,6 @@ void waitUntilPlayed() { runEventLoopWhile(playing); }
 
 void setEndCallback(std::function<void(bool)> callback) { endCallback() = std::move(callback); }
 
-long long startLatencyMicros() { return engine() ? engine()->latencyMicros : -1; }
+long long startLatencyMicros() { return engine() ? engine()->latencyMicros.load() : -1; }
 
 } // namespace sound

@@ -59,7 +59,7 @@ void playOrStop(PlayWhat what)
     }
     if (liveSaysFreezeFirst())
         return;
-    if (isPlaying())
+    if (session::playing())
         session::stop();
     else
         tell(session::play(what));

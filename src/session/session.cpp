@@ -262,6 +262,8 @@ Outcome play(PlayWhat what)
     return Outcome::done();
 }
 
+bool playing() { return isPlaying(); }
+
 Outcome save(const std::string& path)
 {
     if (!siii)

@@ -71,6 +71,7 @@ void freeze();
 void stop();
 
 Outcome play(PlayWhat what);
+bool playing();
 
 // Writes the recording held as a WAV file "select WAVE" takes; a take written is saved.
 Outcome save(const std::string& path);
