@@ -192,7 +192,6 @@ protected:
     }
 
     // Lets the event loop run for a while, as the window would.
-    static void wait(int milliseconds) { QTest::qWait(milliseconds); }
 };
 
 TEST_F(ListenWithServerTest, WhatStopsTheSoundAndWhereTheCursorRuns)
@@ -201,12 +200,10 @@ TEST_F(ListenWithServerTest, WhatStopsTheSoundAndWhereTheCursorRuns)
     QWidget* window = newwin000->qwidget();
     QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
     ASSERT_TRUE(isPlaying());
-    wait(150);
-    EXPECT_GE(newvdra_001->screenMarks().cursor, 19); // over the whole wave, moving on
+    EXPECT_TRUE(QTest::qWaitFor([] { return newvdra_001->screenMarks().cursor >= 19; }, 3000)); // over the whole wave
     EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
     const long earlier = newvdra_001->screenMarks().cursor;
-    wait(100);
-    EXPECT_GT(newvdra_001->screenMarks().cursor, earlier);
+    EXPECT_TRUE(QTest::qWaitFor([earlier] { return newvdra_001->screenMarks().cursor > earlier; }, 3000)); // moving on
     run("drag 5000\nrelease\nforw\n");
     EXPECT_TRUE(isPlaying()); // moving the position does not stop it
     run("frame 32\n");
@@ -236,9 +233,7 @@ TEST_F(ListenWithServerTest, ASoundPlaysToItsEndAndTheCursorGoes)
     run("open " + loadTone() + "\n");
     QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
     ASSERT_TRUE(isPlaying());
-    for (int i = 0; i < 200 && isPlaying(); ++i)
-        wait(10);
-    EXPECT_FALSE(isPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !isPlaying(); }, 3000));
     EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
 }
 

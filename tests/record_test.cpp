@@ -174,8 +174,7 @@ TEST_F(RecordWithServerTest, EscapeCancelsARecordingAndNothingChanges)
     startWriting();
     QTest::keyClick(newwin000->qwidget(), Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(isRecording());
-    QTest::qWait(100);
-    EXPECT_FALSE(newvdra_001->screenMarks().trace.empty()); // the samples arriving, on the screen
+    EXPECT_TRUE(QTest::qWaitFor([] { return !newvdra_001->screenMarks().trace.empty(); }, 3000)); // the samples arriving, on the screen
     QTest::keyClick(newwin000->qwidget(), Qt::Key_Escape);
     EXPECT_FALSE(isRecording());
     EXPECT_TRUE(newvdra_001->screenMarks().trace.empty());
@@ -297,7 +296,7 @@ TEST_F(RecordWithServerTest, LiveMapsAreThoseOfAFreshAnalysisWhateverTheUserDoes
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
     ASSERT_TRUE(isLive());
     EXPECT_EQ(label("newvlab_000"), "live");
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([] { return recordingOrigin > 4410; }, 3000)); // a tenth of a second has flowed in
     const long origin = recordingOrigin;
     EXPECT_GT(origin, 4410); // the sound flows
     const struct {
@@ -340,10 +339,11 @@ TEST_F(RecordWithServerTest, FreezingKeepsTheMomentAsAnUnsavedRecording)
     startWriting();
     collectDialogs(false);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([] { return recordingOrigin > 8820; }, 3000));
     newvsli_000->userMoveTo(5000, false);
     newvsli_000->execProcedure(WSEV_ACTIVATE);
-    QTest::qWait(100);
+    const long renewals = liveFigures().renewals;
+    ASSERT_TRUE(QTest::qWaitFor([renewals] { return liveFigures().renewals >= renewals + 2; }, 3000)); // renewed since the move
     const std::vector<int16_t> onScreen(siii, siii + maxsize);
     const std::vector<uint8_t> powerOnScreen = pixels(mdev3);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
@@ -371,13 +371,14 @@ TEST_F(RecordWithServerTest, LoadingAFileEndsLive)
     startWriting();
     collectDialogs(false);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return liveFigures().renewals >= 3; }, 3000));
     run("open " + wavFile("file.wav", std::vector<int16_t>(3000, 5)) + "\n");
     EXPECT_FALSE(isLive());
     EXPECT_FALSE(isRecording());
     EXPECT_EQ(label("newvlab_000"), "file.wav");
+    // Nothing renews any more: whatever events were waiting, the file stays.
     const uint64_t loaded = recordingGeneration;
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_EQ(recordingGeneration, loaded);
 }
 

@@ -527,13 +527,14 @@ private:
     // for pictures of this size, many times a second while live.
     const QImage& screenImage(const WSDdev& dev)
     {
-        if (screen_.width() != int(dev.width()) || screen_.height() != int(dev.height()))
-            screen_ = QImage(int(dev.width()), int(dev.height()), QImage::Format_RGB32);
-        for (int y = 0; y < screen_.height(); ++y) {
-            const uint8_t* from = dev.pixels() + std::size_t(y) * dev.width() * 3;
-            auto* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
-            for (int x = 0; x < screen_.width(); ++x, from += 3)
-                to[x] = qRgb(from[0], from[1], from[2]);
+        const int width = int(dev.width()), height = int(dev.height());
+        if (screen_.width() != width || screen_.height() != height)
+            screen_ = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = dev.pixels() + std::size_t(y) * std::size_t(width) * 3;
+            auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y));
+            for (int x = 0; x < width; ++x, from += 3)
+                to[x] = 0xff000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
         }
         return screen_;
     }

@@ -41,12 +41,19 @@ cat "$dir/sink.fifo" > "$work/played.raw" &
 reader=$!
 PULSE_SERVER="unix:$dir/pulse.sock" timeout 60 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
 status=$?
-sleep 0.3
-kill "$reader"; wait "$reader" 2>/dev/null; reader=""
 checks=$((checks + 1))
 [ "$status" -eq 0 ] || fail "play script: status $status, $(cat "$work/err")"
+# The sink writes on its clock: the reader may still be taking the end; it is given until both
+# sounds are there, looked for every 50 ms.
 checks=$((checks + 1))
-python3 "$here/find_played.py" "$work/played.raw" "$work/segment.raw" "$work/whole.raw" || fail "the played samples"
+found=""
+for _ in $(seq 100); do
+  python3 "$here/find_played.py" "$work/played.raw" "$work/segment.raw" "$work/whole.raw" > "$work/found" 2>&1 && { found=yes; break; }
+  sleep 0.05
+done
+kill "$reader"; wait "$reader" 2>/dev/null; reader=""
+cat "$work/found"
+[ -n "$found" ] || fail "the played samples"
 
 # No server: the line cannot be carried out.
 printf 'open %s/speech.wav\nplay whole\n' "$samples" > "$work/noserver"
@@ -67,7 +74,6 @@ for _ in $(seq 200); do
   [ -n "$(PULSE_SERVER="unix:$work/lonely/pulse.sock" pactl list short sink-inputs 2>/dev/null)" ] && break
   sleep 0.05
 done
-sleep 0.3
 bash "$here/pulse_daemon.sh" stop "$work/lonely"
 wait "$player"
 status=$?

@@ -34,9 +34,17 @@ def write():
             written[0] = (at + 882) // 2
             time.sleep(max(0.0, start + (at + 882) / 88200 - time.monotonic()))
 
+# What an earlier test left in the source's pipe is read away first: the source reads its pipe
+# only while a stream records from it.
+fd = os.open(pulse + "/source.fifo", os.O_RDONLY | os.O_NONBLOCK)
+try:
+    while os.read(fd, 65536):
+        pass
+except BlockingIOError:
+    pass
+os.close(fd)
 writer = threading.Thread(target=write, daemon=True)
 writer.start()
-time.sleep(0.5)
 script = work + "/script"
 open(script, "w").write("segment 2048\nframe 64\nlive 2\nsave %s/out.wav\nsnapshot %s/frozen\n" % (work, work))
 # No temporary folder is needed: the frozen sound goes straight to the analysis.

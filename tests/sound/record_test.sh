@@ -45,7 +45,6 @@ with open(sys.argv[1], "wb", buffering=0) as fifo:
         time.sleep(max(0.0, start + (at + 882) / 88200 - time.monotonic()))
 PY
 writer=$!
-sleep 1
 printf 'record\nsave %s/out.wav\nsnapshot %s/snap\n' "$work" "$work" > "$work/script"
 # No temporary folder is needed: the take goes straight to the analysis.
 TMPDIR=/proc PULSE_SERVER="unix:$dir/pulse.sock" timeout 30 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
