@@ -1,6 +1,7 @@
 // Inside the sound unit: what sound is under way, owned by the one sound::Service the program
 // makes. The library's callbacks (on its own thread, the connection's lock held) only note what
-// happened here; a 10 ms poll on the GUI thread acts on it and tells the callers.
+// happened here; a poll on the GUI thread (every 10 ms, or 50 ms while only listening) acts on it
+// and tells the callers.
 #pragma once
 
 #include "audio/pulse_connection.h"
@@ -12,8 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class QTimer;
 
 namespace sound {
 
@@ -58,7 +57,9 @@ public:
     std::unique_ptr<Recording> recording;
     std::vector<int16_t> recorded; // the take so far (or complete)
     std::atomic<long long> latencyMicros{-1}; // from the last play() to the server's start of playback
-    QTimer* poll;                   // runs while a stream is there
+    // The poll's timer, inside sound_service.cpp: it runs while a stream is there.
+    struct Poll;
+    std::unique_ptr<Poll> poll;
 
     void startPolling();
     // Stops the poll when no stream is left, or sets its pace for the streams there are.

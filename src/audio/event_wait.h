@@ -2,26 +2,11 @@
 // which has no loop of its own, can wait for the sound library's work.
 #pragma once
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <functional>
 
 namespace sound {
 
 // Runs the event loop for as long as busy() is true, looking every 5 ms.
-inline void runEventLoopWhile(const std::function<bool()>& busy)
-{
-    if (!busy())
-        return;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (!busy())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
-}
+void runEventLoopWhile(const std::function<bool()>& busy);
 
 } // namespace sound

@@ -30,9 +30,13 @@ std::vector<Device> listed(bool outputs)
 
 } // namespace
 
-Engine::Engine() : poll(new QTimer)
+struct Engine::Poll {
+    QTimer timer;
+};
+
+Engine::Engine() : poll(std::make_unique<Poll>())
 {
-    QObject::connect(poll, &QTimer::timeout, [] {
+    QObject::connect(&poll->timer, &QTimer::timeout, [] {
         pollOutput();
         pollInput();
         if (Engine* e = engine())
@@ -42,7 +46,7 @@ Engine::Engine() : poll(new QTimer)
 
 Engine::~Engine()
 {
-    delete poll;
+    poll.reset();
     connection.reset();
 }
 
@@ -75,14 +79,14 @@ void setServerProblemCallback(std::function<void(const std::string&)> callback) 
 void Engine::startPolling()
 {
     const int interval = playback || (recording && recording->wanted > 0) ? 10 : 50;
-    if (!poll->isActive() || poll->interval() != interval)
-        poll->start(interval);
+    if (!poll->timer.isActive() || poll->timer.interval() != interval)
+        poll->timer.start(interval);
 }
 
 void Engine::stopPollingWhenIdle()
 {
     if (!playback && !recording)
-        poll->stop();
+        poll->timer.stop();
     else
         startPolling();
 }
