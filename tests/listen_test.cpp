@@ -182,6 +182,19 @@ TEST_F(ListenTest, TheWindowPictureOfASnapshotShowsTheBand)
 
 // With the private sound server of the sound tests (QELM_TEST_PULSE_SERVER): what stops playback
 // and what does not, and the cursor on the view being played.
+// A picture in colour reaches the screen as it is, every pixel of every width's row ends (the
+// screen's own layout is made four pixels at a time, the rest one by one).
+TEST_F(ListenTest, TheScreenShowsAPicturesColoursAsTheyAre)
+{
+    run("open " + loadTone() + "\n");
+    ASSERT_NE(mdev2, nullptr);
+    for (int y = 0; y < mdev2->height(); ++y)
+        for (int x = 0; x < mdev2->width(); ++x)
+            mdev2->setPixel(x, y, uint8_t(x * 7), uint8_t(y * 5 + 1), uint8_t((x + y) * 3 + 2));
+    newvdra_002->execProcedure(WSEV_EXPOSE);
+    EXPECT_EQ(onScreen(newvdra_002), device(mdev2));
+}
+
 class ListenWithServerTest : public ListenTest {
 protected:
     void SetUp() override
