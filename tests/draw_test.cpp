@@ -76,6 +76,42 @@ TEST(DrawLine, BresenhamFromTheFirstPointToTheSecond)
     }
 }
 
+// Every line between two points of a 9 x 6 image, against the textbook's all-octant Bresenham
+// worked on coordinates (the device takes a faster path when both ends are on the image).
+TEST(DrawLine, EveryLineOnTheImageIsTheTextbooks)
+{
+    const auto textbook = [](int x, int y, int x2, int y2) {
+        std::set<Pixel> pixels;
+        const int dx = std::abs(x2 - x), sx = x < x2 ? 1 : -1, dy = -std::abs(y2 - y), sy = y < y2 ? 1 : -1;
+        for (int err = dx + dy;;) {
+            pixels.insert({x, y});
+            if (x == x2 && y == y2)
+                return pixels;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    };
+    for (short x1 = 0; x1 < 9; ++x1)
+        for (short y1 = 0; y1 < 6; ++y1)
+            for (short x2 = 0; x2 < 9; ++x2)
+                for (short y2 = 0; y2 < 6; ++y2) {
+                    WSDmwindowDev* device = WSDmwindowDev::getNewInstance();
+                    device->createImage(9, 6);
+                    device->setForeColor(0x102030);
+                    device->drawLine(x1, y1, x2, y2);
+                    SCOPED_TRACE(testing::Message() << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")");
+                    expectPicture(*device, kBlack, 0x102030, textbook(x1, y1, x2, y2));
+                    delete device;
+                }
+}
+
 TEST(DeviceCoordinate, IsClampedNotWrapped)
 {
     EXPECT_EQ(WSGFtoDeviceCoordinate(40000), 32767);

@@ -320,11 +320,16 @@ TEST_F(RecordWithServerTest, LiveMapsAreThoseOfAFreshAnalysisWhateverTheUserDoes
         ASSERT_TRUE(isLive());
         const long p = sliderPosition();
         ASSERT_TRUE(std::equal(seliii, seliii + selsize, siii + p)) << "the segment is not the one on the screen";
+        // The maps are drawn from what the analysis keeps, and written out when read.
+        const std::vector<uint8_t> shownPowerPicture = pixels(mdev3), shownPhasePicture = pixels(mdev4);
+        settleMaps();
         const long values = (selsize - selFreqSize) * (selFreqSize / 2);
         const std::vector<double> shownPower(resultPow, resultPow + values), shownPhase(resultPhs, resultPhs + values);
-        analyseSegmentWith(availableAnalysisKernels().front());
+        refreshMaps(analyseSegmentWith(availableAnalysisKernels().front()));
         EXPECT_TRUE(std::equal(shownPower.begin(), shownPower.end(), resultPow));
         EXPECT_TRUE(std::equal(shownPhase.begin(), shownPhase.end(), resultPhs));
+        EXPECT_EQ(shownPowerPicture, pixels(mdev3));
+        EXPECT_EQ(shownPhasePicture, pixels(mdev4));
     }
     EXPECT_GT(recordingOrigin, origin);
     // Ctrl+C copies the window's picture while live too.

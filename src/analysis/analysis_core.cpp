@@ -136,13 +136,14 @@ VMATH_INLINE void halfStage(V* re, V* im, const double* sintbl, int n, int k)
 }
 
 // Where a run of the kernel puts what it makes of frames first .. end - 1: maps whose rows hold
-// `stride` frames, bin b of frame i at b * stride + i.
+// `stride` frames, bin b of frame i at b * stride + i + ringShift (they are rings, see LastAnalysis).
 struct Output {
     long end;
     long stride;
     double* logPower;  // ln(1 + power), not yet scaled
     double* phase;     // the scaled phase
-    double* framePeak; // the largest ln(1 + power) of each frame, at its index
+    double* framePeak; // the largest ln(1 + power) of each frame
+    long ringShift;
 };
 
 // Frames first .. first + kLanes - 1 (all of them before out.end when Full; otherwise indices
@@ -227,8 +228,8 @@ VMATH_INLINE void analyseFrameBlock(Plan& plan, const double* segment, long firs
         largest = logPower > largest ? logPower : largest;
         // Phase 0 at power 1e-16 and below, which also covers the NaN phase of a zero bin.
         const V scaledPhase = (p <= 1e-16 ? vmath::splat<V>(0.0) : measures.phase * kPhaseScale) + 128.0;
-        double* powRow = out.logPower + long(b) * out.stride + first;
-        double* phsRow = out.phase + long(b) * out.stride + first;
+        double* powRow = out.logPower + long(b) * out.stride + first + out.ringShift;
+        double* phsRow = out.phase + long(b) * out.stride + first + out.ringShift;
         if constexpr (Full) {
             *reinterpret_cast<VU*>(powRow) = logPower;
             *reinterpret_cast<VU*>(phsRow) = scaledPhase;
@@ -240,10 +241,10 @@ VMATH_INLINE void analyseFrameBlock(Plan& plan, const double* segment, long firs
         }
     }
     if constexpr (Full) {
-        *reinterpret_cast<VU*>(out.framePeak + first) = largest;
+        *reinterpret_cast<VU*>(out.framePeak + first + out.ringShift) = largest;
     } else {
         for (long l = 0; first + l < out.end; ++l)
-            out.framePeak[first + l] = largest[l];
+            out.framePeak[first + l + out.ringShift] = largest[l];
     }
 }
 
@@ -322,16 +323,22 @@ Kernel kernelFor(AnalysisKernel kind)
 
 // What the last analysis left. Frames start one sample apart and a frame's values depend on its
 // own samples alone, so when the segment has only moved, the frames it shares with the last one
-// are moved along their rows instead of being made again, with the same bits.
+// are kept instead of being made again, with the same bits. The maps are kept as rings: frame i
+// is at (origin + i) mod frames of each row, so a move only turns the origin. resultPow and
+// resultPhs are written from them in order when the maps are settled.
 struct LastAnalysis {
     bool held = false;
-    uint64_t arraysGeneration = 0; // resultPhs still holds its phase map while this is current
+    uint64_t arraysGeneration = 0; // the analysis arrays these maps were made for
     int n = 0;
+    long frames = 0, bins = 0;
     long start = 0;                // the segment's position, and its samples
     std::vector<int16_t> segment;
-    std::vector<double> logPower;  // ln(1 + power) before scaling, in the maps' layout
+    std::vector<double> logPower;  // ln(1 + power) before scaling
+    std::vector<double> phase;     // the scaled phase, as resultPhs holds it
     std::vector<double> framePeak;
+    long origin = 0;
     double powerPeak = 0;          // the largest ln(1 + power), which resultPow's 255 stands for
+    bool settled = false;          // resultPow and resultPhs hold these maps
 };
 
 LastAnalysis& lastAnalysis()
@@ -357,35 +364,35 @@ std::optional<long> shiftFromLast(const LastAnalysis& last, long start, long fra
     return d;
 }
 
-// Moves every row of a map by d frames towards its start (d > 0) or its end (d < 0).
-void shiftRows(double* map, long rows, long stride, long d)
+// The factor that takes ln(1 + power) to resultPow's scale: each value times 255 / peak, within
+// an ulp of scaling by 255 and dividing by the peak, without a division per value. A silent
+// segment's map is all 0.
+double powerFactor(double peak) { return peak == 0 ? 0.0 : 255.0 / peak; }
+
+// Writes a ring in frame order: each row in two pieces, times factor.
+void unturn(const Kernel& kernel, const LastAnalysis& last, const std::vector<double>& ring, double factor, double* to)
 {
-    const long kept = stride - std::labs(d);
-    for (long b = 0; b < rows; ++b) {
-        double* row = map + b * stride;
-        if (d > 0)
-            std::memmove(row, row + d, sizeof(double) * std::size_t(kept));
-        else
-            std::memmove(row - d, row, sizeof(double) * std::size_t(kept));
+    const long frames = last.frames, tail = frames - last.origin;
+    for (long b = 0; b < last.bins; ++b) {
+        const double* row = ring.data() + b * frames;
+        kernel.scale(to + b * frames, row + last.origin, tail, factor);
+        if (last.origin > 0)
+            kernel.scale(to + b * frames + tail, row, last.origin, factor);
     }
 }
 
-// resultPow from the unscaled values: each times 255 / peak, within an ulp of scaling by 255 and
-// dividing by the peak, without a division per value.
-void writePowerMap(const Kernel& kernel, const std::vector<double>& logPower, const std::vector<double>& framePeak)
+void settle(const Kernel& kernel, LastAnalysis& last)
 {
-    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
-    const double peak = *std::max_element(framePeak.begin(), framePeak.end());
-    lastAnalysis().powerPeak = peak;
-    if (peak == 0)
-        std::fill(resultPow, resultPow + logPower.size(), 0.0);
-    else
-        kernel.scale(resultPow, logPower.data(), long(logPower.size()), 255.0 / peak);
+    if (last.settled)
+        return;
+    unturn(kernel, last, last.logPower, powerFactor(last.powerPeak), resultPow);
+    unturn(kernel, last, last.phase, 1.0, resultPhs);
+    last.settled = true;
 }
 
-// Makes frames first .. end - 1 of the current segment with the given kernel into the last
-// analysis and resultPhs, then writes resultPow and keeps the segment and its position.
-void analyseFramesAndFinish(Kernel kernel, LastAnalysis& last, long first, long end, long frames)
+// Makes frames first .. end - 1 of the current segment with the given kernel into the rings,
+// then takes the peak and keeps the segment and its position.
+void analyseFrames(Kernel kernel, LastAnalysis& last, long first, long end)
 {
     const int n = selFreqSize;
     std::vector<double>& segment = segmentScratch();
@@ -393,10 +400,72 @@ void analyseFramesAndFinish(Kernel kernel, LastAnalysis& last, long first, long 
         segment.resize(std::size_t(selsize));
     for (long k = 0; k < selsize; ++k)
         segment[k] = seliii[k];
-    kernel.frames(planFor(n), segment.data(), first, {end, frames, last.logPower.data(), resultPhs, last.framePeak.data()});
-    writePowerMap(kernel, last.logPower, last.framePeak);
+    // The frames in the ring's order: up to its end, then from its start.
+    const long frames = last.frames;
+    const long wrap = std::clamp(frames - last.origin, first, end);
+    if (first < wrap)
+        kernel.frames(planFor(n), segment.data(), first,
+                      {wrap, frames, last.logPower.data(), last.phase.data(), last.framePeak.data(), last.origin});
+    if (wrap < end)
+        kernel.frames(planFor(n), segment.data(), wrap,
+                      {end, frames, last.logPower.data(), last.phase.data(), last.framePeak.data(), last.origin - frames});
+    // ln(1 + power) is never negative, so the largest magnitude is the largest value.
+    last.powerPeak = *std::max_element(last.framePeak.begin(), last.framePeak.end());
+    last.settled = false;
     last.segment.assign(seliii, seliii + selsize);
     last.start = segmentStart;
+}
+
+AnalysisKernel fastestKernel()
+{
+    static const AnalysisKernel fastest = availableAnalysisKernels().front();
+    return fastest;
+}
+
+MapSize analyseAll(AnalysisKernel kind)
+{
+    const int n = selFreqSize;
+    LastAnalysis& last = lastAnalysis();
+    last.held = false;
+    last.n = n;
+    last.frames = long(selsize) - n;
+    last.bins = n / 2;
+    const std::size_t values = std::size_t(last.frames * last.bins);
+    last.logPower.resize(values);
+    last.phase.resize(values);
+    last.framePeak.resize(std::size_t(last.frames));
+    last.origin = 0;
+    analyseFrames(kernelFor(kind), last, 0, last.frames);
+    last.held = true;
+    last.arraysGeneration = analysisArraysGeneration;
+    return {last.frames, last.bins};
+}
+
+// The analysis of the current segment in the rings, from the last one where it can be.
+MapSize analyseIntoRings()
+{
+    const int n = selFreqSize;
+    const long frames = long(selsize) - n;
+    LastAnalysis& last = lastAnalysis();
+    const bool sameMaps = last.held && last.arraysGeneration == analysisArraysGeneration && last.n == n &&
+                          last.segment.size() == std::size_t(selsize);
+    const std::optional<long> shift = sameMaps ? shiftFromLast(last, segmentStart, frames, selsize - 1) : std::nullopt;
+    if (!shift)
+        return analyseAll(fastestKernel());
+    const long d = *shift;
+    if (d == 0) // the same frames: the maps are already theirs
+        return {frames, last.bins};
+    last.origin = ((last.origin + d) % frames + frames) % frames;
+    // The frames the last segment did not have: at the end after a move forward, at the start
+    // after a move back.
+    analyseFrames(kernelFor(fastestKernel()), last, d >= 0 ? frames - d : 0, d >= 0 ? frames : -d);
+    return {frames, last.bins};
+}
+
+MapRing ringOf(const std::vector<double>& values, double factor)
+{
+    const LastAnalysis& last = lastAnalysis();
+    return {values.data(), last.frames, last.bins, last.origin, factor};
 }
 
 } // namespace
@@ -414,45 +483,29 @@ std::vector<AnalysisKernel> availableAnalysisKernels()
 
 MapSize analyseSegmentWith(AnalysisKernel kind)
 {
-    const int n = selFreqSize;
-    const long frames = long(selsize) - n;
-    const long bins = n / 2;
-    LastAnalysis& last = lastAnalysis();
-    last.held = false;
-    last.logPower.resize(std::size_t(frames * bins));
-    last.framePeak.resize(std::size_t(frames));
-    analyseFramesAndFinish(kernelFor(kind), last, 0, frames, frames);
-    last.held = true;
-    last.arraysGeneration = analysisArraysGeneration;
-    last.n = n;
-    return {frames, bins};
+    const MapSize size = analyseAll(kind);
+    settle(kernelFor(kind), lastAnalysis());
+    return size;
 }
 
 MapSize analyseSegment()
 {
-    static const AnalysisKernel fastest = availableAnalysisKernels().front();
-    const int n = selFreqSize;
-    const long frames = long(selsize) - n;
-    const long bins = n / 2;
-    LastAnalysis& last = lastAnalysis();
-    const bool sameMaps = last.held && last.arraysGeneration == analysisArraysGeneration && last.n == n &&
-                          last.segment.size() == std::size_t(selsize);
-    const std::optional<long> shift = sameMaps ? shiftFromLast(last, segmentStart, frames, selsize - 1) : std::nullopt;
-    if (!shift)
-        return analyseSegmentWith(fastest);
-
-    const long d = *shift;
-    if (d == 0) // the same frames: the maps are already theirs
-        return {frames, bins};
-    shiftRows(last.logPower.data(), bins, frames, d);
-    shiftRows(resultPhs, bins, frames, d);
-    shiftRows(last.framePeak.data(), 1, frames, d);
-    // The frames the last segment did not have: at the end after a move forward, at the start
-    // after a move back.
-    const long first = d >= 0 ? frames - d : 0;
-    const long end = d >= 0 ? frames : -d;
-    analyseFramesAndFinish(kernelFor(fastest), last, first, end, frames);
-    return {frames, bins};
+    const MapSize size = analyseIntoRings();
+    settle(kernelFor(fastestKernel()), lastAnalysis());
+    return size;
 }
+
+MapSize analyseSegmentForScreen() { return analyseIntoRings(); }
+
+void settleMaps()
+{
+    LastAnalysis& last = lastAnalysis();
+    if (last.held && last.arraysGeneration == analysisArraysGeneration)
+        settle(kernelFor(fastestKernel()), last);
+}
+
+MapRing powerMapRing() { return ringOf(lastAnalysis().logPower, powerFactor(lastAnalysis().powerPeak)); }
+
+MapRing phaseMapRing() { return ringOf(lastAnalysis().phase, 1.0); }
 
 double powerMapPeak() { return lastAnalysis().powerPeak; }

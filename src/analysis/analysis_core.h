@@ -14,6 +14,22 @@ struct MapSize {
 // two share are taken over from it, with the same bits as made anew.
 MapSize analyseSegment();
 
+// The same analysis for the screen alone: resultPow and resultPhs are left as they were until
+// settleMaps(), and the maps are drawn from the rings below. Live sound uses it: writing both
+// maps in full at every renewal would cost more than making the new frames.
+MapSize analyseSegmentForScreen();
+void settleMaps(); // resultPow and resultPhs brought up to the last analysis; cheap when they are
+
+// A map as the last analysis keeps it: bin b of frame i is values[b * frames + (origin + i) mod
+// frames] * factor, with the same bits as resultPow's or resultPhs's value.
+struct MapRing {
+    const double* values;
+    long frames, bins, origin;
+    double factor;
+};
+MapRing powerMapRing();
+MapRing phaseMapRing();
+
 // The largest ln(1 + power) of the last analysis: resultPow's 255 stands for it, so a map value m is
 // ln(1 + power) = m * powerMapPeak() / 255. 0 before any analysis.
 double powerMapPeak();

@@ -49,7 +49,7 @@ void renew()
         // The segment at the slider's place holds later sound: to the analysis, a move by count.
         copySegmentAt(sliderPosition());
         redrawWaveView("newvdra_002", mdev2, seliii, selsize, peak);
-        refreshMaps(analyseSegment());
+        refreshMapsOnScreen();
     }
     refreshScreenMarks();
     ++figures.renewals;

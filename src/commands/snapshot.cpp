@@ -1,5 +1,6 @@
 #include "commands/snapshot.h"
 
+#include "analysis/analysis_core.h"
 #include "files/decimal_text.h"
 #include "files/png_writer.h"
 #include "files/replace_files.h"
@@ -120,6 +121,7 @@ std::optional<FileError> writeSnapshotInto(const std::string& folder)
         else
             obsolete.push_back(view.snapshotFile);
     }
+    settleMaps(); // live maps are drawn before they are written out
     if (seliii && resultPow && resultPhs) {
         start(maps, "power.csv", [] { return std::optional<std::string>(mapValuesText(resultPow, ',', false)); });
         start(maps, "phase.csv", [] { return std::optional<std::string>(mapValuesText(resultPhs, ',', false)); });

@@ -1,5 +1,6 @@
 #include "desktop/readout.h"
 
+#include "analysis/analysis_core.h"
 #include "commands/levels.h"
 #include "draw/cmnDraw.h"
 #include "procs/proc_common.h"
@@ -36,6 +37,7 @@ std::string waveReadout(long index, int16_t value)
 
 std::string mapReadout(const PlotFrame& f, int x, int y)
 {
+    settleMaps();
     if (!seliii || !resultPow || !resultPhs || sampleFreq <= 0)
         return {};
     const long P = f.W - 2 * f.mx, Q = f.H - 2 * f.my;

@@ -1,5 +1,6 @@
 #include "desktop/save_and_copy.h"
 
+#include "analysis/analysis_core.h"
 #include "commands/notes.h"
 #include "commands/snapshot.h"
 #include "desktop/telling.h"
@@ -102,6 +103,7 @@ void copyPicture(const View* view)
 
 void copyMapValues(const View* view)
 {
+    settleMaps();
     const double* map = view && view->map ? *view->map : nullptr;
     if (!view || !view->map) {
         newwin000->showNote("No values copied: hold the mouse over the power or the phase map");

@@ -250,7 +250,8 @@ void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* sampl
     device->endDraw();
 }
 
-void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins)
+void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins, long origin,
+                  double factor)
 {
     const PlotFrame f = plotFrameOf(area);
     const long P = f.W - 2 * f.mx, Q = f.H - 2 * f.my;
@@ -283,10 +284,11 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
     fractions.resize(std::size_t(columns));
     keepFractions.resize(std::size_t(columns));
     grey.resize(std::size_t(columns));
+    const auto inRing = [&](long frame) { return (origin + frame) % frames; };
     for (long c = 0; c < columns; ++c) {
         const Neighbours n = neighbours(double(uFirst + c) * xstep, frames);
-        lowerFrame[std::size_t(c)] = n.lower;
-        upperFrame[std::size_t(c)] = n.upper;
+        lowerFrame[std::size_t(c)] = inRing(n.lower);
+        upperFrame[std::size_t(c)] = inRing(n.upper);
         fractions[std::size_t(c)] = n.fraction;
         keepFractions[std::size_t(c)] = 1 - n.fraction;
     }
@@ -306,8 +308,8 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
         GatheredBin& slot = slots[0].bin == keep ? slots[1] : slots[0];
         const double* binValues = map + frames * bin;
         for (long c = 0; c < columns; ++c) {
-            slot.lower[c] = binValues[lowerFrame[std::size_t(c)]];
-            slot.upper[c] = binValues[upperFrame[std::size_t(c)]];
+            slot.lower[c] = binValues[lowerFrame[std::size_t(c)]] * factor;
+            slot.upper[c] = binValues[upperFrame[std::size_t(c)]] * factor;
         }
         slot.bin = bin;
         return slot;

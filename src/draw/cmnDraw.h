@@ -31,5 +31,7 @@ std::vector<MapKernel> availableMapKernels(); // fastest first
 void useMapKernel(MapKernel kind);
 
 // A map of frames x bins finite values (bin by bin) as grey levels, bilinearly resampled, with its
-// axes.
-void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins);
+// axes. A map kept as a ring is read with bin b of frame i at map[b * frames + (origin + i) mod
+// frames] * factor.
+void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* map, long frames, long bins,
+                  long origin = 0, double factor = 1.0);

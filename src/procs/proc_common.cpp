@@ -54,13 +54,13 @@ void redrawWaveView(const char* instanceName, WSDmwindowDev*& device, const int1
 
 namespace {
 
-void redrawMapView(const char* instanceName, WSDmwindowDev*& device, const double* map, MapSize size)
+void redrawMapView(const char* instanceName, WSDmwindowDev*& device, const MapRing& map)
 {
     WSCbase* found = findWidget(WSCvdrawingArea::kClassName, instanceName);
     if (auto* area = WSGFcast<WSCvdrawingArea>(found)) {
         ensureDevice(device, area);
         drawScaleTimeFreq(area, device, sampleFreq);
-        drawTimeFreq(area, device, map, size.frames, size.bins);
+        drawTimeFreq(area, device, map.values, map.frames, map.bins, map.origin, map.factor);
     }
     if (found)
         found->execProcedure(WSEV_EXPOSE);
@@ -71,9 +71,18 @@ void redrawMapView(const char* instanceName, WSDmwindowDev*& device, const doubl
 void refreshMaps(MapSize size)
 {
     if (power)
-        redrawMapView("newvdra_000", mdev3, resultPow, size);
+        redrawMapView("newvdra_000", mdev3, {resultPow, size.frames, size.bins, 0, 1.0});
     if (phase)
-        redrawMapView("newvdra_003", mdev4, resultPhs, size);
+        redrawMapView("newvdra_003", mdev4, {resultPhs, size.frames, size.bins, 0, 1.0});
+}
+
+void refreshMapsOnScreen()
+{
+    analyseSegmentForScreen();
+    if (power)
+        redrawMapView("newvdra_000", mdev3, powerMapRing());
+    if (phase)
+        redrawMapView("newvdra_003", mdev4, phaseMapRing());
 }
 
 long sliderPosition()

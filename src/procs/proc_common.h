@@ -29,6 +29,9 @@ void redrawWaveView(const char* instanceName, WSDmwindowDev*& device, const int1
 
 // Redraws the power map, then the phase map, from the maps the analysis has just left.
 void refreshMaps(MapSize size);
+// The segment analysed and its maps drawn from what the analysis keeps, leaving resultPow and
+// resultPhs to be settled when something reads them (settleMaps()).
+void refreshMapsOnScreen();
 
 // The slider's position, 0 before the window is built.
 long sliderPosition();

@@ -486,14 +486,21 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         // The expose procedures copy the picture into the window device; no repaint is asked for
-        // while this one runs.
-        area_->painting_ = true;
-        area_->execProcedure(WSEV_EXPOSE);
-        area_->painting_ = false;
+        // while this one runs. A repaint asked for by such a copy already has the new picture.
+        if (!area_->pictureCopied_) {
+            area_->painting_ = true;
+            area_->execProcedure(WSEV_EXPOSE);
+            area_->painting_ = false;
+        }
+        area_->pictureCopied_ = false;
         WSDdev* dev = area_->getdev();
         QPainter painter(this);
+        const QImage& picture = screenImage(*dev);
+        // Grey only where the picture does not reach: painting under it would cost a whole fill.
+        painter.setClipRegion(QRegion(rect()) - QRegion(picture.rect()));
         painter.fillRect(rect(), Qt::lightGray);
-        painter.drawImage(0, 0, screenImage(*dev));
+        painter.setClipping(false);
+        painter.drawImage(0, 0, picture);
         const ScreenMarks& marks = area_->marks_;
         if (marks.bandFrom >= 0 && marks.bandTo >= marks.bandFrom) {
             const QRect band(int(marks.bandFrom), 0, int(marks.bandTo - marks.bandFrom + 1), height());
@@ -595,8 +602,10 @@ void WSCvdrawingArea::initialize()
     widget_->setObjectName(getInstanceName());
     placeWidget();
     windowDev_ = std::make_unique<WSDwindowDev>([this] {
-        if (widget_ && !painting_)
+        if (widget_ && !painting_) {
+            pictureCopied_ = true;
             widget_->update();
+        }
     });
 }
 

@@ -156,5 +156,6 @@ private:
     std::unique_ptr<WSDwindowDev> windowDev_;
     bool initialized_ = false;
     bool painting_ = false;
+    bool pictureCopied_ = false; // the window device got a new picture since the last paint
     ScreenMarks marks_;
 };
