@@ -240,3 +240,9 @@ extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer)
 }
 
 extern "C" void qelmCloseImport(void* file) { delete static_cast<OpenImport*>(file); }
+
+extern "C" void qelmSummarise(const OverviewRequest* request, const OverviewMade* made, const std::atomic<bool>* cancelled,
+                              OverviewOutcome* outcome)
+{
+    *outcome = summarise(*request, *made, *cancelled);
+}

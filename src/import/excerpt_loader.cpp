@@ -1,6 +1,7 @@
 // ImportedFile through the import module, loaded on first use: installed beside the program
 // (../lib/qelm/ from its folder), or where the build made it.
 #include "import/excerpt.h"
+#include "import/overview.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -13,6 +14,7 @@ struct Entries {
     void* (*open)(const char*, std::string*) = nullptr;
     void (*read)(void*, int64_t, ImportResult*) = nullptr;
     void (*close)(void*) = nullptr;
+    void (*summarise)(const OverviewRequest*, const OverviewMade*, const std::atomic<bool>*, OverviewOutcome*) = nullptr;
     std::string missing; // why there are none
 };
 
@@ -37,7 +39,8 @@ Entries loadModule()
             entries.open = reinterpret_cast<void* (*)(const char*, std::string*)>(::dlsym(module, "qelmOpenImport"));
             entries.read = reinterpret_cast<void (*)(void*, int64_t, ImportResult*)>(::dlsym(module, "qelmReadExcerpt"));
             entries.close = reinterpret_cast<void (*)(void*)>(::dlsym(module, "qelmCloseImport"));
-            if (entries.open && entries.read && entries.close)
+            entries.summarise = reinterpret_cast<decltype(entries.summarise)>(::dlsym(module, "qelmSummarise"));
+            if (entries.open && entries.read && entries.close && entries.summarise)
                 return entries;
         }
         entries = {};
@@ -82,4 +85,16 @@ ImportResult importExcerpt(const std::string& path, int64_t start)
     if (!opened.file)
         return {std::nullopt, opened.reason};
     return opened.file->excerpt(start);
+}
+
+OverviewOutcome summariseFile(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled)
+{
+    if (!module().summarise) {
+        OverviewOutcome missing;
+        missing.reason = module().missing;
+        return missing;
+    }
+    OverviewOutcome outcome;
+    module().summarise(&request, &made, &cancelled, &outcome);
+    return outcome;
 }

@@ -4,9 +4,13 @@
 #pragma once
 
 #include "import/excerpt.h"
+#include "import/overview.h"
 
 // An open file, or null with the reason it cannot be imported.
 extern "C" void* qelmOpenImport(const char* path, std::string* reason);
 // The excerpt of an open file starting at start.
 extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer);
 extern "C" void qelmCloseImport(void* file);
+// The overview of a file.
+extern "C" void qelmSummarise(const OverviewRequest* request, const OverviewMade* made, const std::atomic<bool>* cancelled,
+                              OverviewOutcome* outcome);

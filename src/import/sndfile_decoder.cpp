@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <mutex>
 #include <regex>
 #include <unistd.h>
 
@@ -64,11 +65,19 @@ bool cutShort(SNDFILE* file)
 // standard error; they are the library's, not the program's. Neither library offers a setting or
 // a log hook for that through libsndfile, so standard error is sent to /dev/null, for MP3 files
 // only and only while libsndfile works on one.
+// The overview reads with several threads at once, so the first to begin quieting saves standard
+// error and the last to end puts it back.
 class QuietStderr {
 public:
-    explicit QuietStderr(bool quiet) : saved_(quiet ? ::dup(2) : -1)
+    explicit QuietStderr(bool quiet) : quiet_(quiet)
     {
-        const int null = saved_ >= 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+        if (!quiet_)
+            return;
+        const std::lock_guard lock(mutex());
+        if (state().users++ > 0)
+            return;
+        state().saved = ::dup(2);
+        const int null = state().saved >= 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
         if (null >= 0) {
             ::dup2(null, 2);
             ::close(null);
@@ -76,16 +85,34 @@ public:
     }
     ~QuietStderr()
     {
-        if (saved_ >= 0) {
-            ::dup2(saved_, 2);
-            ::close(saved_);
-        }
+        if (!quiet_)
+            return;
+        const std::lock_guard lock(mutex());
+        if (--state().users > 0 || state().saved < 0)
+            return;
+        ::dup2(state().saved, 2);
+        ::close(state().saved);
+        state().saved = -1;
     }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int saved_;
+    struct State {
+        int users = 0;
+        int saved = -1;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    bool quiet_;
 };
 
 // Whether the file starts as an MP3 file does: an ID3 tag, or an MPEG audio frame's sync bits.

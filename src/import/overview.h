@@ -1,0 +1,47 @@
+// The whole of a sound file at a glance: for each of a number of columns (equal stretches of the
+// file, at its own rate), the lowest and highest sample and the power in bands of frequency, from
+// 0 Hz to half the file's rate. Read straight from the decoder: nothing is resampled.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int kOverviewBands = 64;
+
+struct OverviewColumn {
+    float low = 0, high = 0;                  // the extremes of the mean of the channels, full scale 1
+    std::array<float, kOverviewBands> db{};    // power per band in dBFS: a full-scale sine at a bin's centre is 0
+};
+
+struct OverviewRequest {
+    std::string path;
+    int64_t first = 0, count = 0;  // the frames summarised, at the file's own rate; count 0: to the end
+    int columns = 0;
+    int pieces = 1;                // read side by side by so many threads, each with its own decoder
+};
+
+struct OverviewOutcome {
+    int rate = 0;           // the file's own rate and length in frames, as its header gives them
+    int64_t frames = 0;
+    int64_t count = 0;      // the frames summarised
+    int64_t readable = 0;   // frames from `first` that could be read: less than count where the file is cut
+    bool cancelled = false;
+    std::string reason;     // when the file cannot be opened or read
+};
+
+// Column c covers frames [first + c * count / columns, first + (c + 1) * count / columns). began()
+// is told the file's rate and length and the frames summarised once the file is open; each column
+// is given to made() as soon as it is complete, from the thread that made it (pieces > 1: several);
+// the work stops soon after cancelled turns true.
+struct OverviewMade {
+    std::function<void(int rate, int64_t frames, int64_t count)> began;
+    std::function<void(int column, const OverviewColumn&)> made;
+};
+// Through the import module, loaded on first use (a missing module is the outcome's reason).
+OverviewOutcome summariseFile(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled);
+// The module's own work, which summariseFile() calls.
+OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled);
