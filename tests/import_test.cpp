@@ -201,6 +201,23 @@ TEST(Import, PagesJoinSampleForSample)
     EXPECT_EQ(last.start + int64_t(last.samples.size()), length);
 }
 
+// libsndfile cannot seek to some frames of this FLAC file: every half second of it is still
+// imported, by one open file paging through it and by files opened for each excerpt, and both
+// give the same samples.
+TEST(Import, EveryHalfSecondOfAFileTheLibraryCannotSeekEverywhereIsImported)
+{
+    ImportedFile::Opened opened = ImportedFile::open(at("seek_trap.flac"));
+    ASSERT_TRUE(opened.file) << opened.reason;
+    const int64_t length = 82 * 44100;
+    for (int64_t start = 0; start + kMaxSamples <= length; start += kMaxSamples) {
+        const ImportResult paged = opened.file->excerpt(start);
+        ASSERT_TRUE(paged.excerpt) << "at " << start << ": " << paged.reason;
+        EXPECT_EQ(paged.excerpt->length, length);
+        if (start % (40 * kMaxSamples) == 0 || (start > 77 * 44100 && start < 80 * 44100))
+            EXPECT_EQ(imported("seek_trap.flac", start).samples, paged.excerpt->samples) << "at " << start;
+    }
+}
+
 TEST(Import, AWaveFileTheReaderTakesKeepsItsSamples)
 {
     const std::string path = std::string(QELM_SOURCE_DIR) + "/samples/speech.wav";

@@ -4,6 +4,7 @@
 #include "commands/live.h"
 #include "desktop/help.h"
 #include "desktop/importing.h"
+#include "desktop/overview.h"
 #include "desktop/save_and_copy.h"
 #include "desktop/telling.h"
 #include "session/session.h"
@@ -99,6 +100,12 @@ const Command kCommands[] = {
     {"Imported file: the half second before", Qt::CTRL | Qt::Key_PageUp, [](const View*) { pageFromKey(Page::Prev); }, false},
     {"Imported file: its start", Qt::CTRL | Qt::Key_Home, [](const View*) { pageFromKey(Page::First); }, false},
     {"Imported file: the half second that ends it", Qt::CTRL | Qt::Key_End, [](const View*) { pageFromKey(Page::Last); }, false},
+    {"Overview: zoom in", Qt::CTRL | Qt::Key_Equal, [](const View*) { overview::zoom(0.5); }, true},
+    {"Overview: zoom out", Qt::CTRL | Qt::Key_Minus, [](const View*) { overview::zoom(2); }, true},
+    {"Overview: the whole file", Qt::CTRL | Qt::Key_0, [](const View*) { overview::showWhole(); }, true},
+    {"Overview: go to the held half second", Qt::CTRL | Qt::Key_G, [](const View*) { overview::showBand(); }, true},
+    {"Overview: earlier", Qt::CTRL | Qt::Key_Left, [](const View*) { overview::pan(-0.5); }, false},
+    {"Overview: later", Qt::CTRL | Qt::Key_Right, [](const View*) { overview::pan(0.5); }, false},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "desktop/command_table.h"
 #include "desktop/help.h"
 #include "desktop/importing.h"
+#include "desktop/overview.h"
 #include "desktop/readout.h"
 #include "desktop/save_and_copy.h"
 #include "session/session.h"
@@ -143,4 +144,5 @@ void installDesktopIntegration()
     installTooltips();
     installAccessibleNames();
     installDeviceChoices();
+    installOverview();
 }

@@ -129,7 +129,8 @@ bool looksLikeMp3(const std::string& path)
 
 class SndfileDecoder : public Decoder {
 public:
-    SndfileDecoder(SNDFILE* file, const SF_INFO& info) : file_(file), mp3_((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+    SndfileDecoder(SNDFILE* file, const SF_INFO& info, std::string path)
+        : file_(file), mp3_((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG), path_(std::move(path))
     {
         format_.container = formatName(info.format & SF_FORMAT_TYPEMASK);
         format_.codec = formatName(info.format & SF_FORMAT_SUBMASK);
@@ -150,10 +151,13 @@ public:
     {
         const QuietStderr quiet(mp3_);
         mono.clear();
-        if (sf_seek(file_, first, SEEK_SET) != first) {
+        // Reading on from where the last read ended needs no seek.
+        if (first != position_ && !seek(first)) {
+            position_ = -1;
             reason = plainWords(sf_strerror(file_));
             return false;
         }
+        position_ = -1;
         const int channels = format_.channels;
         constexpr int64_t kBlock = 4096;
         std::vector<double> block(std::size_t(kBlock * channels));
@@ -174,12 +178,56 @@ public:
             if (got < wanted)
                 break;
         }
+        position_ = first + int64_t(mono.size());
         return true;
     }
 
 private:
+    // libsndfile 1.2's FLAC seek fails at some frames of files that read through them without an
+    // error, and its handle seeks nowhere after that. There the file is opened again, and read
+    // from a frame before the one asked for (or from its start) on to it.
+    bool seek(int64_t first)
+    {
+        if (sf_seek(file_, first, SEEK_SET) == first)
+            return true;
+        for (const int64_t back : {int64_t(1) << 16, int64_t(1) << 20, first}) {
+            if (!reopen())
+                return false;
+            const int64_t from = std::max<int64_t>(0, first - back);
+            if (from > 0 && sf_seek(file_, from, SEEK_SET) != from)
+                continue;
+            std::vector<double> skipped(std::size_t(4096 * format_.channels));
+            int64_t at = from;
+            while (at < first) {
+                const sf_count_t got = sf_readf_double(file_, skipped.data(), std::min<int64_t>(4096, first - at));
+                if (got <= 0)
+                    break;
+                at += got;
+            }
+            if (at == first)
+                return true;
+        }
+        return false;
+    }
+
+    bool reopen()
+    {
+        SF_INFO info{};
+        SNDFILE* again = sf_open(path_.c_str(), SFM_READ, &info);
+        if (!again || info.frames != format_.frames || info.channels != format_.channels) {
+            if (again)
+                sf_close(again);
+            return false;
+        }
+        sf_close(file_);
+        file_ = again;
+        return true;
+    }
+
     SNDFILE* file_;
     bool mp3_;
+    std::string path_;
+    int64_t position_ = -1; // where the next frame read comes from; -1: not known
 };
 
 } // namespace
@@ -215,5 +263,5 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
     }
     // Samples beyond full scale in floating-point files are kept as they are, to be counted as clipped.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
-    return {std::make_unique<SndfileDecoder>(file, info), {}};
+    return {std::make_unique<SndfileDecoder>(file, info, path), {}};
 }

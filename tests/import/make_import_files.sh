@@ -98,3 +98,11 @@ head -c 4096 /dev/urandom > noise.bin
 : > empty.wav
 sox -R -n -r 48000 -c 2 -b 16 short_48000_stereo.wav synth 0.2 $(signal 2) gain -3
 echo "import files: done"
+
+# A FLAC file that libsndfile 1.2 cannot seek to every frame of (it reads through them): a sweep, a
+# quiet tone, a burst of noise and the tone again, joined by sox.
+sox -R -n -r 48000 -c 2 seek_a.flac synth 40 sine 200-4000 synth 40 sine amod 0.3 gain -6
+sox -R -n -r 48000 -c 2 seek_b.flac synth 20 sine 1000 gain -30
+sox -R -n -r 48000 -c 2 seek_c.flac synth 2 pinknoise gain -3
+sox -R seek_a.flac seek_b.flac seek_c.flac seek_b.flac seek_trap.flac
+rm seek_a.flac seek_b.flac seek_c.flac

@@ -1,0 +1,642 @@
+#include "desktop/overview.h"
+
+#include "desktop/telling.h"
+#include "draw/overview_draw.h"
+#include "files/cache_folder.h"
+#include "import/overview.h"
+#include "import/time_text.h"
+#include "session/session.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+constexpr int kStripX = 10, kStripY = 604, kStripWidth = 780, kPictureHeight = 72, kAxisHeight = 20;
+constexpr int kSampleRate = 44100;      // the rate excerpts are taken at
+constexpr double kFinestColumn = 0.005; // seconds a column, zoomed in as far as it goes
+constexpr uint64_t kCacheBytes = 64ull << 20;
+
+// One computation of the strip's columns on threads of its own; the window reads what is made
+// through the mutex and never waits for more.
+class Job {
+public:
+    Job(OverviewRequest request) : request_(std::move(request))
+    {
+        thread_ = std::thread([this] {
+            OverviewMade made;
+            made.began = [this](int rate, int64_t frames, int64_t count) {
+                const std::lock_guard lock(mutex_);
+                rate_ = rate;
+                frames_ = frames;
+                count_ = count;
+                columns_.resize(request_.columns, kOverviewBands);
+                began_ = true;
+            };
+            made.made = [this](int c, const OverviewColumn& column) {
+                const std::lock_guard lock(mutex_);
+                columns_.made[std::size_t(c)] = 1;
+                columns_.low[std::size_t(c)] = column.low;
+                columns_.high[std::size_t(c)] = column.high;
+                std::copy(column.db.begin(), column.db.end(), columns_.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
+                ++fresh_;
+            };
+            OverviewOutcome outcome = summariseFile(request_, made, cancelled_);
+            const std::lock_guard lock(mutex_);
+            outcome_ = std::move(outcome);
+            finished_ = true;
+        });
+    }
+    ~Job()
+    {
+        cancelled_ = true;
+        thread_.join();
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    const OverviewRequest& request() const { return request_; }
+
+    struct Progress {
+        bool began = false, finished = false, fresh = false;
+        int rate = 0;
+        int64_t frames = 0, count = 0;
+        OverviewOutcome outcome;
+    };
+    // What is new since the last look: the columns are copied only when there are new ones.
+    Progress look(OverviewColumns& into)
+    {
+        const std::lock_guard lock(mutex_);
+        Progress progress{began_, finished_, fresh_ > 0, rate_, frames_, count_, outcome_};
+        if (fresh_ > 0 || (began_ && into.size() != columns_.size()))
+            into = columns_;
+        fresh_ = 0;
+        return progress;
+    }
+
+private:
+    OverviewRequest request_;
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    bool began_ = false, finished_ = false;
+    int fresh_ = 0;
+    int rate_ = 0;
+    int64_t frames_ = 0, count_ = 0;
+    OverviewColumns columns_;
+    OverviewOutcome outcome_;
+    std::thread thread_;
+};
+
+class Strip;
+
+// Everything the overview knows, owned here alone.
+struct State {
+    Strip* strip = nullptr;
+    std::string path;            // the file shown; empty: none
+    std::string cacheKey;
+    int rate = 0;
+    int64_t frames = 0;          // the whole file, in its own frames
+    int64_t readable = -1;       // where reading stopped short; -1: all of it
+    OverviewColumns whole;       // the whole file, one column a pixel
+    bool wholeDone = false;
+    bool fromCache = false;
+    overview::Span shown;        // the span on the strip
+    OverviewColumns columns;     // what the strip shows
+    std::unique_ptr<Job> job;    // computing `shown`, or the whole file
+    bool jobIsWhole = false;
+    QTimer* poll = nullptr;
+    int64_t bandFirst = -1, bandCount = 0; // the held half second, in the file's frames
+    int64_t dragBandFirst = -1;  // while the band is dragged
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+std::string cacheKeyOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    return "overview 1\n" + path + "\n" + std::to_string(status.st_size) + "\n" +
+           std::to_string(int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + "\n" + std::to_string(kStripWidth);
+}
+
+// The cache file's payload: rate, frames, readable, then every column's extremes and bands.
+std::string packed(const State& s)
+{
+    std::string bytes;
+    const auto put = [&bytes](const void* data, std::size_t size) { bytes.append(static_cast<const char*>(data), size); };
+    const int64_t header[] = {s.rate, s.frames, s.readable, s.whole.size(), s.whole.bands};
+    put(header, sizeof header);
+    put(s.whole.low.data(), sizeof(float) * s.whole.low.size());
+    put(s.whole.high.data(), sizeof(float) * s.whole.high.size());
+    put(s.whole.db.data(), sizeof(float) * s.whole.db.size());
+    return bytes;
+}
+
+bool unpack(const std::string& bytes, State& s)
+{
+    int64_t header[5];
+    if (bytes.size() < sizeof header)
+        return false;
+    std::memcpy(header, bytes.data(), sizeof header);
+    const int64_t columns = header[3], bands = header[4];
+    if (header[0] <= 0 || header[1] < 0 || columns != kStripWidth || bands != kOverviewBands ||
+        bytes.size() != sizeof header + sizeof(float) * std::size_t(columns * (2 + bands)))
+        return false;
+    s.rate = int(header[0]);
+    s.frames = header[1];
+    s.readable = header[2];
+    s.whole.resize(columns, int(bands));
+    const char* at = bytes.data() + sizeof header;
+    std::memcpy(s.whole.low.data(), at, sizeof(float) * std::size_t(columns));
+    at += sizeof(float) * std::size_t(columns);
+    std::memcpy(s.whole.high.data(), at, sizeof(float) * std::size_t(columns));
+    at += sizeof(float) * std::size_t(columns);
+    std::memcpy(s.whole.db.data(), at, sizeof(float) * std::size_t(columns * bands));
+    std::fill(s.whole.made.begin(), s.whole.made.end(), 1);
+    return true;
+}
+
+CacheFolder cache() { return CacheFolder(CacheFolder::usersFolder(), kCacheBytes); }
+
+// Column boundaries as summarise() makes them: column c starts at first + c * count / columns.
+int64_t columnStart(const overview::Span& span, double column)
+{
+    return span.first + int64_t(std::floor(column * double(span.count) / kStripWidth));
+}
+
+std::string axisText(double seconds, double step)
+{
+    const int64_t samples = int64_t(std::llround(seconds * kSampleRate));
+    const std::string full = timeText(samples); // m:ss.mmm or h:mm:ss.mmm
+    if (step >= 1)
+        return full.substr(0, full.size() - 4);
+    if (step >= 0.1)
+        return full.substr(0, full.size() - 2);
+    if (step >= 0.01)
+        return full.substr(0, full.size() - 1);
+    return full;
+}
+
+void startJob(int64_t first, int64_t count, bool whole);
+void followHeld();
+
+class Strip : public QWidget {
+public:
+    explicit Strip(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("overview");
+        setAccessibleName("Overview of the whole recording");
+        setAccessibleDescription("The envelope above the power over time and frequency of the whole file, with the held "
+                                 "half second as a band: click to take the half second there, drag the band, use the "
+                                 "wheel to zoom");
+        setGeometry(kStripX, kStripY, kStripWidth, kPictureHeight + kAxisHeight);
+        device_ = std::unique_ptr<WSDmwindowDev>(WSDmwindowDev::getNewInstance());
+        device_->createImage(kStripWidth, kPictureHeight);
+        setMouseTracking(false);
+    }
+
+    void redraw()
+    {
+        drawOverview(device_.get(), state().columns);
+        picture_ = QImage(device_->pixels(), device_->width(), device_->height(), device_->width() * 3, QImage::Format_RGB888)
+                       .convertToFormat(QImage::Format_RGB32);
+        update();
+    }
+
+    void setNote(const std::string& note)
+    {
+        if (note_ != note) {
+            note_ = note;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        const State& s = state();
+        if (s.path.empty() || s.rate <= 0) {
+            painter.fillRect(QRect(0, 0, kStripWidth, kPictureHeight), QColor(235, 235, 235));
+            painter.setPen(QColor(90, 90, 90));
+            painter.drawText(QRect(0, 0, kStripWidth, kPictureHeight), Qt::AlignCenter, QString::fromStdString(note_));
+            return;
+        }
+        painter.drawImage(0, 0, picture_);
+        paintBand(painter);
+        paintAxis(painter);
+        if (!note_.empty()) {
+            const QRect box = painter.fontMetrics().boundingRect(QString::fromStdString(note_)).adjusted(-6, -3, 6, 3);
+            const QRect placed(kStripWidth - box.width() - 4, 4, box.width(), box.height());
+            painter.fillRect(placed, QColor(255, 250, 220, 235));
+            painter.setPen(QColor(120, 100, 40));
+            painter.drawText(placed, Qt::AlignCenter, QString::fromStdString(note_));
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || state().rate <= 0)
+            return;
+        pressX_ = event->position().x();
+        const State& s = state();
+        const double bandLeft = overview::columnOf(s.bandFirst), bandRight = overview::columnOf(s.bandFirst + s.bandCount);
+        if (event->position().y() >= kPictureHeight)
+            grabbed_ = Grab::Axis;
+        else if (s.bandFirst >= 0 && pressX_ >= bandLeft - 3 && pressX_ <= bandRight + 3)
+            grabbed_ = Grab::Band;
+        else
+            grabbed_ = Grab::Click;
+        pressFirst_ = grabbed_ == Grab::Axis ? s.shown.first : s.bandFirst;
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        State& s = state();
+        const double moved = event->position().x() - pressX_;
+        const int64_t frames = int64_t(std::llround(moved * double(s.shown.count) / kStripWidth));
+        if (grabbed_ == Grab::Band) {
+            s.dragBandFirst = std::clamp<int64_t>(pressFirst_ + frames, 0, std::max<int64_t>(0, s.frames - s.bandCount));
+            update();
+        } else if (grabbed_ == Grab::Axis && s.shown.count < s.frames) {
+            const int64_t first = std::clamp<int64_t>(pressFirst_ - frames, 0, s.frames - s.shown.count);
+            if (first != s.shown.first)
+                startJob(first, s.shown.count, false);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        State& s = state();
+        const Grab grabbed = std::exchange(grabbed_, Grab::None);
+        if (event->button() != Qt::LeftButton || s.rate <= 0)
+            return;
+        if (grabbed == Grab::Band && s.dragBandFirst >= 0) {
+            const int64_t first = std::exchange(s.dragBandFirst, -1);
+            goTo(first);
+        } else if (grabbed == Grab::Click) {
+            // The half second centred on the time clicked.
+            const int64_t at = overview::frameAt(event->position().x());
+            goTo(at - s.bandCount / 2);
+        }
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const State& s = state();
+        const double notches = event->angleDelta().y() / 120.0;
+        if (s.rate <= 0 || notches == 0)
+            return;
+        zoomAbout(std::pow(2.0, -notches), event->position().x());
+        event->accept();
+    }
+
+public:
+    // Zooms by factor (below 1: in) keeping the frame under column x where it is.
+    static void zoomAbout(double factor, double x)
+    {
+        const State& s = state();
+        const int64_t least = std::min<int64_t>(s.frames, int64_t(std::ceil(kFinestColumn * s.rate * kStripWidth)));
+        const int64_t count = std::clamp<int64_t>(int64_t(std::llround(double(s.shown.count) * factor)), least, s.frames);
+        const int64_t pinned = overview::frameAt(x);
+        const int64_t first = std::clamp<int64_t>(pinned - int64_t(std::llround(x * double(count) / kStripWidth)), 0, s.frames - count);
+        if (count != s.shown.count || first != s.shown.first)
+            startJob(first, count, false);
+    }
+
+private:
+    enum class Grab { None, Click, Band, Axis };
+
+    // Takes the half second that starts at a frame of the file.
+    static void goTo(int64_t first)
+    {
+        const State& s = state();
+        const Held& held = session::held();
+        const int64_t lastStart = std::max<int64_t>(0, (s.frames * kSampleRate + s.rate / 2) / s.rate - kMaxSamples);
+        const int64_t start = std::clamp<int64_t>(int64_t(std::llround(double(std::max<int64_t>(first, 0)) * kSampleRate / s.rate)), 0, lastStart);
+        if (held.source == Source::ImportedFile && held.path == s.path)
+            tell(session::seek(start));
+        else
+            tell(session::importFile(s.path, start));
+    }
+
+    void paintBand(QPainter& painter)
+    {
+        const State& s = state();
+        const int64_t first = s.dragBandFirst >= 0 ? s.dragBandFirst : s.bandFirst;
+        if (first < 0)
+            return;
+        const double left = overview::columnOf(first), right = overview::columnOf(first + s.bandCount);
+        if (right < 0 || left > kStripWidth)
+            return;
+        // At least two pixels wide, so that a half second of an hour shows.
+        const QRectF band(left, 0, std::max(2.0, right - left), kPictureHeight);
+        painter.fillRect(band, QColor(60, 120, 220, 70));
+        painter.setPen(QColor(60, 120, 220, 220));
+        painter.drawRect(band.adjusted(0, 0, -1, -1));
+    }
+
+    void paintAxis(QPainter& painter)
+    {
+        const State& s = state();
+        const double seconds = double(s.shown.count) / s.rate, first = double(s.shown.first) / s.rate;
+        // The smallest round step that leaves room for a label.
+        static const double kSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30,
+                                        60, 120, 300, 600, 900, 1800, 3600, 7200, 18000, 36000};
+        const double most = seconds * 100 / kStripWidth; // a label every 100 pixels at least
+        double step = kSteps[std::size(kSteps) - 1];
+        for (double candidate : kSteps)
+            if (candidate >= most) {
+                step = candidate;
+                break;
+            }
+        painter.setPen(QColor(60, 60, 60));
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        for (double t = std::ceil(first / step) * step; t <= first + seconds; t += step) {
+            const double x = (t - first) * kStripWidth / seconds;
+            painter.drawLine(QPointF(x, kPictureHeight), QPointF(x, kPictureHeight + 4));
+            const QString label = QString::fromStdString(axisText(t, step));
+            const int width = painter.fontMetrics().horizontalAdvance(label);
+            const double left = std::clamp(x - width / 2.0, 0.0, double(kStripWidth - width));
+            painter.drawText(QPointF(left, kPictureHeight + kAxisHeight - 4), label);
+        }
+    }
+
+    std::unique_ptr<WSDmwindowDev> device_;
+    QImage picture_;
+    std::string note_;
+    Grab grabbed_ = Grab::None;
+    double pressX_ = 0;
+    int64_t pressFirst_ = 0;
+};
+
+void stopJob()
+{
+    State& s = state();
+    s.job.reset();
+    s.poll->stop();
+}
+
+void startJob(int64_t first, int64_t count, bool whole)
+{
+    State& s = state();
+    stopJob();
+    s.shown.first = first;
+    s.shown.count = count;
+    // The whole file, computed or kept, is shown at once without reading.
+    if (!whole && s.wholeDone && first == 0 && count == s.frames) {
+        s.columns = s.whole;
+        s.strip->redraw();
+        return;
+    }
+    s.columns.resize(kStripWidth, kOverviewBands);
+    s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
+    s.jobIsWhole = whole;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    s.job = std::make_unique<Job>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores});
+    s.poll->start();
+    s.strip->redraw();
+}
+
+void cutNote(const State& s)
+{
+    if (s.readable < 0)
+        return;
+    s.strip->setNote("cut short at " + timeText(s.readable * kSampleRate / s.rate) + ": the rest cannot be read");
+}
+
+// What the job made since the last look, on the strip.
+void poll()
+{
+    State& s = state();
+    if (!s.job)
+        return;
+    const Job::Progress progress = s.job->look(s.columns);
+    if (progress.began && s.rate == 0) {
+        s.rate = progress.rate;
+        s.frames = progress.frames;
+        s.shown = {0, progress.count, progress.rate, progress.frames};
+        followHeld();
+    }
+    if (progress.finished) {
+        const OverviewOutcome outcome = progress.outcome;
+        const bool whole = s.jobIsWhole;
+        s.job.reset();
+        s.poll->stop();
+        if (outcome.rate == 0) {
+            s.strip->setNote("no overview: " + outcome.reason);
+        } else if (outcome.readable < outcome.count && !outcome.cancelled) {
+            s.readable = s.shown.first + outcome.readable;
+            s.columns.readableColumns = long(std::ceil(overview::columnOf(s.readable)));
+            cutNote(s);
+        }
+        if (whole && !outcome.cancelled && outcome.rate > 0) {
+            s.whole = s.columns;
+            s.wholeDone = true;
+            if (outcome.readable > 0)
+                cache().write(s.cacheKey, packed(s));
+        }
+    }
+    if (progress.fresh || progress.finished)
+        s.strip->redraw();
+}
+
+// The band from what is held.
+void followHeld()
+{
+    State& s = state();
+    const Held& held = session::held();
+    if (s.rate <= 0) {
+        s.bandFirst = -1;
+    } else if (held.source == Source::ImportedFile) {
+        s.bandFirst = held.start * s.rate / kSampleRate;
+        s.bandCount = std::max<int64_t>(1, kMaxSamples * s.rate / kSampleRate);
+    } else {
+        s.bandFirst = 0; // "select WAVE" takes the file's first samples
+        s.bandCount = std::min<int64_t>(s.frames, kMaxSamples);
+    }
+    s.strip->update();
+}
+
+void showFile(const std::string& path)
+{
+    State& s = state();
+    stopJob();
+    s.path = path;
+    s.cacheKey = cacheKeyOf(path);
+    s.rate = 0;
+    s.frames = 0;
+    s.readable = -1;
+    s.wholeDone = false;
+    s.fromCache = false;
+    s.shown = {};
+    s.strip->setNote({});
+    if (const std::optional<std::string> kept = s.cacheKey.empty() ? std::nullopt : cache().read(s.cacheKey); kept && unpack(*kept, s)) {
+        s.wholeDone = true;
+        s.fromCache = true;
+        s.shown = {0, s.frames, s.rate, s.frames};
+        s.columns = s.whole;
+        s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
+        cutNote(s);
+        s.strip->redraw();
+        return;
+    }
+    startJob(0, 0, true);
+}
+
+void clearStrip(const std::string& note)
+{
+    State& s = state();
+    stopJob();
+    s.path.clear();
+    s.rate = 0;
+    s.frames = 0;
+    s.shown = {};
+    s.columns = {};
+    s.wholeDone = false;
+    s.bandFirst = -1;
+    s.strip->setNote(note);
+    s.strip->redraw();
+}
+
+// Follows the session: a file held shows its overview; anything else empties the strip.
+void refresh()
+{
+    State& s = state();
+    const Held& held = session::held();
+    const bool file = (held.source == Source::ImportedFile || held.source == Source::WaveFile) && !held.path.empty();
+    if (!file) {
+        clearStrip("The whole of an imported file shows here (Ctrl+I)");
+        return;
+    }
+    if (held.path != s.path || cacheKeyOf(held.path) != s.cacheKey)
+        showFile(held.path);
+    followHeld();
+}
+
+} // namespace
+
+void installOverview()
+{
+    State& s = state();
+    QWidget* window = newwin000->qwidget();
+    newwin000->setPropertyV(WSNheight, static_cast<unsigned short>(kStripY + kPictureHeight + kAxisHeight + 4));
+    s.strip = new Strip(window); // the window owns it
+    s.strip->show();
+    s.poll = new QTimer(s.strip);
+    s.poll->setInterval(30);
+    QObject::connect(s.poll, &QTimer::timeout, poll);
+    // The threads end with the window, before the application's objects go.
+    QObject::connect(s.strip, &QObject::destroyed, [] {
+        State& gone = state();
+        gone.job.reset();
+        gone.strip = nullptr;
+        gone.poll = nullptr;
+        gone.path.clear();
+    });
+    session::listen("overview", [] {
+        if (state().strip)
+            refresh();
+    });
+    refresh();
+}
+
+namespace overview {
+
+QWidget* strip() { return state().strip; }
+
+Span span() { return state().shown; }
+
+bool computing() { return state().job != nullptr; }
+
+bool waitUntilComputed(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer check, timeout;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (!computing())
+            loop.quit();
+    });
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(5);
+    timeout.setSingleShot(true);
+    timeout.start(milliseconds);
+    if (computing())
+        loop.exec();
+    return !computing();
+}
+
+const OverviewColumns& columns() { return state().columns; }
+
+bool fromCache() { return state().fromCache; }
+
+void zoom(double factor)
+{
+    const State& s = state();
+    if (s.rate <= 0)
+        return;
+    const double x = s.bandFirst >= 0 ? std::clamp(columnOf(s.bandFirst + s.bandCount / 2), 0.0, double(kStripWidth)) : kStripWidth / 2.0;
+    Strip::zoomAbout(factor, x);
+}
+
+void showWhole()
+{
+    const State& s = state();
+    if (s.rate > 0 && (s.shown.first != 0 || s.shown.count != s.frames))
+        startJob(0, s.frames, false);
+}
+
+void showBand()
+{
+    const State& s = state();
+    if (s.rate <= 0 || s.bandFirst < 0)
+        return;
+    const int64_t first = std::clamp<int64_t>(s.bandFirst + s.bandCount / 2 - s.shown.count / 2, 0, s.frames - s.shown.count);
+    if (first != s.shown.first)
+        startJob(first, s.shown.count, false);
+}
+
+void pan(double pages)
+{
+    const State& s = state();
+    if (s.rate <= 0)
+        return;
+    const int64_t first = std::clamp<int64_t>(s.shown.first + int64_t(std::llround(pages * double(s.shown.count))), 0, s.frames - s.shown.count);
+    if (first != s.shown.first)
+        startJob(first, s.shown.count, false);
+}
+
+double columnOf(int64_t frame)
+{
+    const Span& shown = state().shown;
+    return shown.count > 0 ? double(frame - shown.first) * kStripWidth / double(shown.count) : 0;
+}
+
+int64_t frameAt(double column) { return columnStart(state().shown, column); }
+
+} // namespace overview
