@@ -12,6 +12,7 @@ pulse="$2"
 export PULSE_SERVER="unix:$pulse/pulse.sock"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the user's cache
 trap 'kill ${pid:-} ${writer:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -11,6 +11,7 @@ sample="$3"
 pulse="$4"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config" # the dialogs remember their folder here, not in the user's settings
+export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the user's cache
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 wm=$!
 trap 'kill "$pid" "$wm" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT

@@ -15,6 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export PULSE_SERVER="unix:$pulse/pulse.sock"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config" # the dialogs remember their folder here, not in the user's settings
+export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the user's cache
 trap 'kill "$pid" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -93,7 +94,7 @@ xdotool mousemove 140 290 key ctrl+c
 sleep 0.3
 checks=$((checks + 1))
 xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null
-[ "$(identify -format '%m %wx%h' "$work/clip.png" 2>/dev/null)" = "PNG 800x600" ] || fail "Ctrl+C did not copy the window's picture"
+[ "$(identify -format '%m %wx%h' "$work/clip.png" 2>/dev/null)" = "PNG 800x700" ] || fail "Ctrl+C did not copy the window's picture"
 
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -114,17 +114,19 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
         if (command.inMenu)
             inMenu.push_back(&command);
     ASSERT_EQ(actions.size(), qsizetype(inMenu.size()));
-    // Every command that acts, with its key; quitting is checked where it asks below.
+    // Every command that acts, with its key.
     const std::vector<std::string> names = {"Open a WAV file", "Import any sound file (half a second at a time)", "Play the segment (while live: freeze)",
                                             "Play the whole recording", "Record half a second", "Live: the maps follow the microphone (again: freeze)", "Save a snapshot", "Save the recording",
                                             "Copy the picture (of the view under the mouse, or of the window)",
-                                            "Copy the values of the map under the mouse", "Keys and gestures", "Quit"};
+                                            "Copy the values of the map under the mouse", "Overview: zoom in", "Overview: zoom out",
+                                            "Overview: the whole file", "Overview: go to the held half second", "Keys and gestures", "Quit"};
     ASSERT_EQ(inMenu.size(), names.size());
     for (std::size_t i = 0; i < inMenu.size(); ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(actions[qsizetype(i)]->text().toStdString(), names[i]);
         EXPECT_EQ(actions[qsizetype(i)]->shortcut(), QKeySequence(inMenu[i]->key));
-        if (names[i] == "Quit")
+        // Quitting is checked where it asks below, the overview's entries where it shows a long file.
+        if (names[i] == "Quit" || names[i].rfind("Overview: ", 0) == 0)
             continue;
         observed();
         QTest::keyClick(window, inMenu[i]->key.key(), inMenu[i]->key.keyboardModifiers());

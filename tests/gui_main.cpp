@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     // Nor the user's settings: only QELM_TEST_CONFIG, which the tests that remember across runs share.
     const char* config = std::getenv("QELM_TEST_CONFIG");
     setenv("XDG_CONFIG_HOME", config ? config : "/proc/qelm-tests-have-no-settings", 1); // not even root can make it
+    // Nor the user's cache: the overview tests that keep results set their own folder.
+    setenv("XDG_CACHE_HOME", "/proc/qelm-tests-keep-nothing", 1);
     ::testing::InitGoogleTest(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);

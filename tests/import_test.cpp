@@ -248,21 +248,54 @@ TEST(Import, RefusalsSayWhy)
         {"noise.bin", 0, "it is in no format that can be imported"},
         {"s16_48000_stereo.wav", 3 * 44100, "the start, 0:03.000, is past its end, 0:03.000"},
         {"s16_48000_stereo.wav", 100 * 44100, "is past its end"},
-        {"cut_s16_48000_stereo.wav", 0, "cut short"},
-        {"cut_s16_44100_stereo.w64", 0, "cut short"},
-        {"cut_s24_44100_stereo.aiff", 0, "cut short"},
-        {"cut_s16_48000_stereo_rf64.wav", 0, "cut short"},
-        {"cut_s24_96000_stereo.flac", 0, "cut short"},
-        {"cut_vorbis_48000_stereo.ogg", 0, "cut short"},
-        {"cut_opus_48000_stereo.opus", 0, "cut short"},
-        {"cut_mp3_44100_stereo.mp3", 0, "cut short"},
-        {"cut_aac_48000_stereo.m4a", 0, ""},
+        {"cut_aac_48000_stereo.m4a", 0, ""}, // FFmpeg finds no stream in an MP4 file without its index
     };
     for (const auto& refusal : kCases) {
         const ImportResult result = importExcerpt(at(refusal.name), refusal.start);
         EXPECT_FALSE(result.excerpt) << refusal.name;
         EXPECT_FALSE(result.reason.empty()) << refusal.name;
         EXPECT_NE(result.reason.find(refusal.reason), std::string::npos) << refusal.name << ": " << result.reason;
+    }
+}
+
+// A file cut short (at 60 % of its bytes) gives what can be read: every half second of it, the
+// same samples as the whole file gives there, and the length its header states.
+TEST(Import, CutFilesGiveWhatCanBeRead)
+{
+    const struct {
+        const char* name;
+        int64_t stated; // frames; 0: the file states none once cut
+    } kCases[] = {
+        {"s16_48000_stereo.wav", 3 * 48000},           {"s16_44100_stereo.w64", 2 * 44100},
+        {"s24_44100_stereo.aiff", 2 * 44100},          {"s16_48000_stereo_rf64.wav", 2 * 48000},
+        {"s24_96000_stereo.flac", 3 * 96000},          {"mp3_44100_stereo.mp3", 3 * 44100},
+        {"vorbis_48000_stereo.ogg", 0},                {"opus_48000_stereo.opus", 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ImportedFile::Opened cut = ImportedFile::open(at(std::string("cut_") + c.name));
+        ASSERT_TRUE(cut.file) << cut.reason;
+        const ImportResult first = cut.file->excerpt(0);
+        ASSERT_TRUE(first.excerpt) << first.reason;
+        const SourceFormat& source = first.excerpt->source;
+        if (c.stated > 0) {
+            // Chunked files state their size in bytes: the frames follow from it to within one.
+            EXPECT_NEAR(double(source.statedFrames), double(c.stated), 1);
+            EXPECT_GT(source.frames, c.stated * 4 / 10);
+            EXPECT_LT(source.frames, c.stated * 8 / 10);
+        } else {
+            EXPECT_EQ(source.statedFrames, source.frames);
+            EXPECT_GT(source.frames, 0);
+        }
+        const int64_t length = first.excerpt->length;
+        for (int64_t start = 0; start < length; start += kMaxSamples) {
+            const ImportResult page = cut.file->excerpt(start);
+            ASSERT_TRUE(page.excerpt) << "at " << start << ": " << page.reason;
+            EXPECT_EQ(page.excerpt->length, length);
+            // Away from the cut, where the resampler's margin reaches past it, the whole file gives the same.
+            if (start + kMaxSamples + 4410 < length)
+                EXPECT_EQ(page.excerpt->samples, imported(c.name, start).samples) << "at " << start;
+        }
     }
 }
 

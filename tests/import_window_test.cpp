@@ -3,6 +3,7 @@
 // its tooltip, drops, and the script verbs.
 #include "commands/import.h"
 #include "import/excerpt.h"
+#include "import/time_text.h"
 #include "desktop/desktop.h"
 #include "desktop/importing.h"
 #include "window_fixture.h"
@@ -88,12 +89,24 @@ TEST_F(ImportWindowTest, FailuresSayWhyAndChangeNothing)
     const uint64_t generation = recordingGeneration;
     importByKey(kFiles + "/noise.bin");
     importByKey(kFiles + "/empty.wav");
-    importByKey(kFiles + "/cut_s24_96000_stereo.flac");
     EXPECT_EQ(messages_, "Cannot import noise.bin: it is in no format that can be imported\n"
-                         "Cannot import empty.wav: the file is empty\n"
-                         "Cannot import cut_s24_96000_stereo.flac: the file is cut short: it holds less than its header says\n");
+                         "Cannot import empty.wav: the file is empty\n");
     EXPECT_EQ(recordingGeneration, generation);
     EXPECT_EQ(label("newvlab_000"), "good.wav");
+}
+
+// A file cut short is imported as far as it can be read, and the note says where it stops.
+TEST_F(ImportWindowTest, ACutFileIsImportedAndTheNoteSaysWhereItStops)
+{
+    const std::string cut = kFiles + "/cut_s24_96000_stereo.flac";
+    importByKey(cut);
+    EXPECT_EQ(messages_, "");
+    EXPECT_EQ(label("newvlab_000"), "cut_s24_96000_stereo.flac 0:00.000");
+    const ImportResult excerpt = importExcerpt(cut, 0);
+    ASSERT_TRUE(excerpt.excerpt);
+    EXPECT_EQ(newwin000->note(), "Cut short at " + timeText(excerpt.excerpt->length) + ": the rest cannot be read");
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(label("newvlab_000"), "cut_s24_96000_stereo.flac " + timeText(excerpt.excerpt->length - kMaxSamples));
 }
 
 TEST_F(ImportWindowTest, SelectWaveKeepsItsRefusalAndANoteOffersCtrlI)

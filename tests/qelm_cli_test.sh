@@ -95,8 +95,8 @@ check "unreachable display" $? 1
 [ "$(cat "$work/stderr")" = "qelm: cannot open the window on display :4242; use --batch SCRIPT to work without one" ] ||
   { echo "FAIL: unreachable-display message: $(cat "$work/stderr")"; failures=$((failures + 1)); }
 
-# Importing from a script: the label names the file and the excerpt's start; a file cut short is
-# refused with one "qelm:" line, whatever the decoding library would have said on its own.
+# Importing from a script: the label names the file and the excerpt's start; a file cut short gives
+# what can be read; one of which nothing can be read is refused with one "qelm:" line.
 sox -R -n -r 48000 -c 2 -b 24 "$work/two tones.flac" synth 2 sine 440 sine 1000 gain -3
 printf 'import %s\nseek 0.25\npage next\nsnapshot %s\n' "$work/two tones.flac" "$work/imported" | "$qelm" --batch - > "$work/stdout" 2> "$work/stderr"
 check "import script" $? 0
@@ -104,10 +104,15 @@ check "import script" $? 0
 grep -qx 'newvlab_000=two tones.flac 0:00.750' "$work/imported/state.txt" || { echo "FAIL: imported label: $(grep newvlab_000 "$work/imported/state.txt")"; failures=$((failures + 1)); }
 ffmpeg -nostdin -loglevel error -y -i "$work/two tones.flac" -c:a libmp3lame -b:a 128k "$work/whole.mp3"
 head -c $(( $(stat -c %s "$work/whole.mp3") / 2 )) "$work/whole.mp3" > "$work/cut.mp3"
-printf 'import %s\n' "$work/cut.mp3" | "$qelm" --batch - > /dev/null 2> "$work/stderr"
-check "import of a cut file" $? 2
-[ "$(cat "$work/stderr")" = "qelm: -:1: cannot import cut.mp3: the file is cut short: it holds less than its header says" ] ||
-  { echo "FAIL: cut file: $(cat "$work/stderr")"; failures=$((failures + 1)); }
+printf 'import %s\npage last\nsnapshot %s\n' "$work/cut.mp3" "$work/cut" | "$qelm" --batch - > /dev/null 2> "$work/stderr"
+check "import of a cut file" $? 0
+[ ! -s "$work/stderr" ] || { echo "FAIL: cut file: $(cat "$work/stderr")"; failures=$((failures + 1)); }
+# Half of two seconds: its last half second starts near 0.5 s, not at 1.5 s.
+grep -qE '^newvlab_000=cut.mp3 0:00\.[3-6]' "$work/cut/state.txt" || { echo "FAIL: cut file's end: $(grep newvlab_000 "$work/cut/state.txt")"; failures=$((failures + 1)); }
+head -c 300 "$work/whole.mp3" > "$work/stub.mp3"
+printf 'import %s\n' "$work/stub.mp3" | "$qelm" --batch - > /dev/null 2> "$work/stderr"
+check "import of a file with nothing to read" $? 2
+grep -q '^qelm: -:1: cannot import stub.mp3: ' "$work/stderr" || { echo "FAIL: stub file: $(cat "$work/stderr")"; failures=$((failures + 1)); }
 "$qelm" --start x "$work/cut.mp3" > /dev/null 2> "$work/stderr"
 check "--start with no time" $? 2
 

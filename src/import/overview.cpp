@@ -140,8 +140,10 @@ OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& ma
         outcome.reason = first.reason;
         return outcome;
     }
-    outcome.rate = first.decoder->format().rate;
-    outcome.frames = first.decoder->format().frames;
+    // A file cut short is shown at the length its header states; reading stops where it is cut.
+    const SourceFormat& format = first.decoder->format();
+    outcome.rate = format.rate;
+    outcome.frames = format.statedFrames > 0 ? format.statedFrames : format.frames;
     OverviewRequest asked = request;
     if (asked.count <= 0)
         asked.count = std::max<int64_t>(0, outcome.frames - asked.first);

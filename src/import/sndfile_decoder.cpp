@@ -46,8 +46,8 @@ int storedBits(int subtype)
 
 // libsndfile reads a chunked file whose container says it is longer than it is (cut short in a
 // copy or a download) without an error, shortening it; its log tells. A stated size of 0 or
-// near 4 GiB is a writer that could not go back to fill it in, not a cut.
-bool cutShort(SNDFILE* file)
+// near 4 GiB is a writer that could not go back to fill it in, not a cut. The bytes missing, or 0.
+unsigned long long bytesCutOff(SNDFILE* file)
 {
     char log[16384] = {};
     sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
@@ -56,9 +56,9 @@ bool cutShort(SNDFILE* file)
     for (std::cregex_iterator it(log, log + std::char_traits<char>::length(log), kContainer), end; it != end; ++it) {
         const unsigned long long stated = std::stoull((*it)[2]), held = std::stoull((*it)[3]);
         if (stated > held && stated != 0 && stated < 0xFFFFF000ULL)
-            return true;
+            return stated - held;
     }
-    return false;
+    return 0;
 }
 
 // libsndfile's MP3 decoder (libmpg123) writes its warnings (a damaged frame, a length off) to
@@ -147,10 +147,16 @@ public:
     SndfileDecoder(const SndfileDecoder&) = delete;
     SndfileDecoder& operator=(const SndfileDecoder&) = delete;
 
+    void setStatedFrames(int64_t stated) { format_.statedFrames = stated; }
+
     bool read(int64_t first, int64_t count, std::vector<double>& mono, std::string& reason) override
     {
         const QuietStderr quiet(mp3_);
         mono.clear();
+        // Past what can be read (a file cut short) is the file's end.
+        count = std::min(count, format_.frames - first);
+        if (count <= 0)
+            return true;
         // Reading on from where the last read ended needs no seek.
         if (first != position_ && !seek(first)) {
             position_ = -1;
@@ -232,13 +238,61 @@ private:
 
 } // namespace
 
-// Whether the last frame the file states can be read: a file cut short after its header (a
-// compressed one, whose header libsndfile trusts) fails here, wherever the excerpt is.
-bool lastFrameReads(SNDFILE* file, const SF_INFO& info)
+// Whether a frame can be read, on a handle of its own (libsndfile's FLAC handle seeks nowhere
+// after a failed seek, and fails to seek to some frames it reads through: those are reached by
+// reading on from a frame before).
+bool frameReads(const std::string& path, int64_t frame)
 {
-    std::vector<double> frame(std::size_t(info.channels));
-    return sf_seek(file, info.frames - 1, SEEK_SET) == info.frames - 1 && sf_readf_double(file, frame.data(), 1) == 1 &&
-           sf_error(file) == SF_ERR_NO_ERROR;
+    for (const int64_t back : {int64_t(0), int64_t(1) << 16}) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file)
+            return false;
+        const int64_t from = std::max<int64_t>(0, frame - back);
+        std::vector<double> block(std::size_t(4096 * std::max(info.channels, 1)));
+        bool reads = sf_seek(file, from, SEEK_SET) == from;
+        for (int64_t at = from; reads && at <= frame;) {
+            const sf_count_t got = sf_readf_double(file, block.data(), std::min<int64_t>(4096, frame + 1 - at));
+            reads = got > 0 && sf_error(file) == SF_ERR_NO_ERROR;
+            at += got;
+        }
+        sf_close(file);
+        if (reads)
+            return true;
+    }
+    return false;
+}
+
+// The frames a file gives read from its start to where it stops.
+int64_t framesReadThrough(SNDFILE* file, int channels)
+{
+    std::vector<double> block(std::size_t(65536 * channels));
+    int64_t frames = 0;
+    sf_seek(file, 0, SEEK_SET);
+    for (;;) {
+        const sf_count_t got = sf_readf_double(file, block.data(), 65536);
+        if (got <= 0 || frames >= kMostFrames)
+            break;
+        frames += got;
+        if (sf_error(file) != SF_ERR_NO_ERROR)
+            break;
+    }
+    return frames;
+}
+
+// The frames of a compressed file that can be read: all it states, or up to where it is cut.
+int64_t readableFrames(const std::string& path, int64_t stated)
+{
+    if (frameReads(path, stated - 1))
+        return stated;
+    if (!frameReads(path, 0))
+        return 0;
+    int64_t readable = 0, unreadable = stated - 1; // frame `readable` reads, frame `unreadable` does not
+    while (unreadable - readable > 1) {
+        const int64_t middle = readable + (unreadable - readable) / 2;
+        (frameReads(path, middle) ? readable : unreadable) = middle;
+    }
+    return readable + 1;
 }
 
 OpenedDecoder openSndfileDecoder(const std::string& path)
@@ -249,19 +303,34 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
     if (!file)
         return {nullptr, sf_strerror(nullptr)};
     std::string problem;
-    if (cutShort(file))
-        problem = "the file is cut short: it holds less than its header says";
-    else if (info.frames <= 0 || info.frames >= kMostFrames)
-        problem = info.frames == 0 ? "the file holds no sound" : "the file's length cannot be read: it may be cut short";
+    int64_t stated = 0;
+    if (info.frames == 0)
+        problem = "the file holds no sound";
     else if (info.channels < 1 || info.samplerate < 1)
         problem = "the file states no channels or no rate";
-    else if (!lastFrameReads(file, info))
-        problem = sf_error(file) != SF_ERR_NO_ERROR ? plainWords(sf_strerror(file)) : "the file is cut short: it holds less than its header says";
+    else if (info.frames < 0 || info.frames >= kMostFrames) {
+        // No length (an Ogg file cut before its last page): the frames are counted by reading.
+        info.frames = framesReadThrough(file, info.channels);
+        stated = info.frames;
+        if (info.frames == 0)
+            problem = "nothing in it can be read: it is cut short or damaged";
+    } else if (const unsigned long long missing = bytesCutOff(file); missing > 0) {
+        // A chunked file cut short: libsndfile gives the frames that are there.
+        const int frameBytes = std::max(1, info.channels * std::max(1, storedBits(info.format & SF_FORMAT_SUBMASK) / 8));
+        stated = info.frames + int64_t(missing / unsigned(frameBytes));
+    } else if (const int64_t readable = readableFrames(path, info.frames); readable < info.frames) {
+        if (readable == 0)
+            problem = "nothing in it can be read: it is cut short or damaged";
+        stated = info.frames;
+        info.frames = readable;
+    }
     if (!problem.empty()) {
         sf_close(file);
         return {nullptr, problem};
     }
     // Samples beyond full scale in floating-point files are kept as they are, to be counted as clipped.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
-    return {std::make_unique<SndfileDecoder>(file, info, path), {}};
+    auto decoder = std::make_unique<SndfileDecoder>(file, info, path);
+    decoder->setStatedFrames(stated);
+    return {std::move(decoder), {}};
 }

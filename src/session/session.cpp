@@ -5,6 +5,7 @@
 #include "commands/open.h"
 #include "commands/record.h"
 #include "import/excerpt.h"
+#include "import/time_text.h"
 #include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -182,8 +183,11 @@ Outcome importFile(const std::string& path, int64_t start)
     if (!opened.file)
         return Outcome::refused("cannot import " + baseName(path) + ": " + opened.reason);
     Outcome outcome = loadExcerpt(*opened.file, path, start);
-    if (outcome.carriedOut())
-        importedFile = std::move(opened.file);
+    if (!outcome.carriedOut())
+        return outcome;
+    importedFile = std::move(opened.file);
+    if (const SourceFormat& format = held_.format; format.statedFrames > 0)
+        return Outcome::done("cut short at " + timeText(held_.length) + ": the rest cannot be read");
     return outcome;
 }
 
