@@ -118,7 +118,8 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
     const std::vector<std::string> names = {"Open a WAV file", "Import any sound file (half a second at a time)", "Play the segment (while live: freeze)",
                                             "Play the whole recording", "Record half a second", "Live: the maps follow the microphone (again: freeze)", "Save a snapshot", "Save the recording",
                                             "Copy the picture (of the view under the mouse, or of the window)",
-                                            "Copy the values of the map under the mouse", "Overview: zoom in", "Overview: zoom out",
+                                            "Copy the values of the map under the mouse",
+                                            "Play the imported file on from here (Space: take the half second just heard)", "Overview: zoom in", "Overview: zoom out",
                                             "Overview: the whole file", "Overview: go to the held half second", "Keys and gestures", "Quit"};
     ASSERT_EQ(inMenu.size(), names.size());
     for (std::size_t i = 0; i < inMenu.size(); ++i) {

@@ -2,6 +2,7 @@
 // play cursor are drawn on the screen only, the keys, and the message when there is no output.
 // Playback through a real server is tested in sound/listen_test.sh.
 #include "desktop/desktop.h"
+#include "session/session.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -248,6 +249,40 @@ TEST_F(ListenWithServerTest, ASoundPlaysToItsEndAndTheCursorGoes)
     ASSERT_TRUE(isPlaying());
     EXPECT_TRUE(QTest::qWaitFor([] { return !isPlaying(); }, 3000));
     EXPECT_EQ(newvdra_002->screenMarks().cursor, -1);
+}
+
+// An imported file plays on from the held half second (Ctrl+P); Space stops it and takes the half
+// second that ends where the sound was, Escape stops it and keeps what is held.
+TEST_F(ListenWithServerTest, TheImportedFilePlaysOnAndSpaceTakesWhatWasHeard)
+{
+    const std::string file = std::string(QELM_IMPORT_DIR) + "/seek_trap.flac";
+    const int64_t start = 30 * 44100;
+    ASSERT_TRUE(session::importFile(file, start).carriedOut());
+    QWidget* window = newwin000->qwidget();
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(isPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session::heardInFile().value_or(0) > start + 30000; }, 5000));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(isPlaying());
+    const int64_t taken = session::held().start;
+    // The half second that ended where the sound was: past what was held, well before the end of 30 s.
+    EXPECT_GT(taken, start + 30000 - 22050);
+    EXPECT_LT(taken, start + 10 * 44100);
+    EXPECT_EQ(session::heardInFile(), std::nullopt);
+
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session::heardInFile().value_or(0) > taken + 5000; }, 5000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(session::held().start, taken);
+
+    // What is not an imported file does not play on.
+    collectMessages();
+    run("open " + loadTone() + "\n");
+    collectMessages();
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(isPlaying());
+    EXPECT_NE(messages_.find("Only an imported file plays on (Ctrl+I imports one)"), std::string::npos) << messages_;
 }
 
 } // namespace

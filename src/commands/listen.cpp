@@ -106,6 +106,19 @@ PlayResult startPlaying(PlayWhat what)
     return PlayResult::Playing;
 }
 
+PlayResult playSamples(const std::vector<int16_t>& samples)
+{
+    if (samples.empty())
+        return PlayResult::NothingToPlay;
+    if (!sound::play(samples.data(), long(samples.size())))
+        return PlayResult::NoOutput;
+    played = {};
+    refreshScreenMarks();
+    return PlayResult::Playing;
+}
+
+long samplesHeard() { return sound::sampleHeard(); }
+
 void stopPlaying() { sound::stop(); }
 
 bool isPlaying() { return sound::playing(); }

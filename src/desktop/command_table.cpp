@@ -54,6 +54,11 @@ void recordFromKey(const View*)
 // Space and Shift+Space play, or stop what plays.
 void playOrStop(PlayWhat what)
 {
+    // Playing an imported file on, Space takes the half second just heard.
+    if (what == PlayWhat::Segment && session::heardInFile()) {
+        tell(session::takeHeard());
+        return;
+    }
     if (what == PlayWhat::Segment && isLive()) {
         session::freeze();
         return;
@@ -89,6 +94,8 @@ const Command kCommands[] = {
     {"Save the recording", Qt::CTRL | Qt::SHIFT | Qt::Key_S, [](const View*) { saveRecordingFromWindow(); }, true},
     {"Copy the picture (of the view under the mouse, or of the window)", Qt::CTRL | Qt::Key_C, copyPicture, true},
     {"Copy the values of the map under the mouse", Qt::CTRL | Qt::SHIFT | Qt::Key_C, copyMapValues, true},
+    {"Play the imported file on from here (Space: take the half second just heard)", Qt::CTRL | Qt::Key_P,
+     [](const View*) { if (!liveSaysFreezeFirst()) tell(session::playOn()); }, true},
     {"Overview: zoom in", Qt::CTRL | Qt::Key_Equal, [](const View*) { overview::zoom(0.5); }, true},
     {"Overview: zoom out", Qt::CTRL | Qt::Key_Minus, [](const View*) { overview::zoom(2); }, true},
     {"Overview: the whole file", Qt::CTRL | Qt::Key_0, [](const View*) { overview::showWhole(); }, true},

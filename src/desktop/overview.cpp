@@ -247,6 +247,7 @@ protected:
         }
         painter.drawImage(0, 0, picture_);
         paintBand(painter);
+        paintHeard(painter);
         paintAxis(painter);
         if (!note_.empty()) {
             const QRect box = painter.fontMetrics().boundingRect(QString::fromStdString(note_)).adjusted(-6, -3, 6, 3);
@@ -357,6 +358,18 @@ private:
         painter.fillRect(band, QColor(60, 120, 220, 70));
         painter.setPen(QColor(60, 120, 220, 220));
         painter.drawRect(band.adjusted(0, 0, -1, -1));
+    }
+
+    // Where the file playing on is heard.
+    static void paintHeard(QPainter& painter)
+    {
+        const State& s = state();
+        const std::optional<int64_t> heard = session::heardInFile();
+        if (!heard || s.rate <= 0)
+            return;
+        const double x = overview::columnOf(*heard * s.rate / kSampleRate);
+        if (x >= 0 && x < kStripWidth)
+            painter.fillRect(QRectF(x, 0, 1, kPictureHeight), QColor(220, 30, 30));
     }
 
     void paintAxis(QPainter& painter)
@@ -559,9 +572,20 @@ void installOverview()
         gone.poll = nullptr;
         gone.path.clear();
     });
-    session::listen("overview", [] {
-        if (state().strip)
-            refresh();
+    // While the file plays on, its cursor moves 40 times a second.
+    auto* cursor = new QTimer(s.strip);
+    cursor->setInterval(25);
+    QObject::connect(cursor, &QTimer::timeout, [cursor] {
+        state().strip->update();
+        if (!session::heardInFile())
+            cursor->stop();
+    });
+    session::listen("overview", [cursor] {
+        if (!state().strip)
+            return;
+        refresh();
+        if (session::heardInFile())
+            cursor->start();
     });
     refresh();
 }

@@ -117,6 +117,10 @@ Outcome loadExcerpt(ImportedFile& file, std::string path, int64_t start)
 
 namespace session {
 
+namespace {
+std::optional<int64_t> playingOnFrom; // while the imported file plays on: where it started
+} // namespace
+
 void install(bool askBeforeDropping)
 {
     asking = askBeforeDropping;
@@ -249,11 +253,13 @@ void stop()
         cancelRecording();
     else
         stopPlaying();
+    playingOnFrom.reset();
     announce();
 }
 
 Outcome play(PlayWhat what)
 {
+    playingOnFrom.reset();
     switch (startPlaying(what)) {
     case PlayResult::NoOutput:
         return Outcome::refused("no audio output is available");
@@ -267,6 +273,50 @@ Outcome play(PlayWhat what)
 }
 
 bool playing() { return isPlaying(); }
+
+Outcome playOn()
+{
+    if (held_.source != Source::ImportedFile)
+        return Outcome::refused("only an imported file plays on (Ctrl+I imports one)");
+    // Read while nothing plays: the excerpts that follow the held one, joined sample for sample.
+    std::vector<int16_t> samples;
+    const int64_t end = std::min<int64_t>(held_.length, held_.start + int64_t(kPlayOnSeconds) * 44100);
+    for (int64_t at = held_.start; at < end; at += kMaxSamples) {
+        ImportResult part = importedFile->excerpt(at);
+        if (!part.excerpt)
+            break;
+        samples.insert(samples.end(), part.excerpt->samples.begin(), part.excerpt->samples.end());
+    }
+    samples.resize(std::min<std::size_t>(samples.size(), std::size_t(end - held_.start)));
+    switch (playSamples(samples)) {
+    case PlayResult::NoOutput:
+        return Outcome::refused("no audio output is available");
+    case PlayResult::NothingToPlay:
+        return Outcome::nothing("nothing to play");
+    case PlayResult::Playing:
+        break;
+    }
+    playingOnFrom = held_.start;
+    announce();
+    return Outcome::done();
+}
+
+std::optional<int64_t> heardInFile()
+{
+    if (!playingOnFrom || !isPlaying())
+        return std::nullopt;
+    return *playingOnFrom + samplesHeard();
+}
+
+Outcome takeHeard()
+{
+    const std::optional<int64_t> heard = heardInFile();
+    stopPlaying();
+    playingOnFrom.reset();
+    if (!heard)
+        return Outcome::nothing("nothing plays on");
+    return seek(std::max<int64_t>(0, *heard - kMaxSamples));
+}
 
 Outcome save(const std::string& path)
 {

@@ -73,6 +73,14 @@ void stop();
 Outcome play(PlayWhat what);
 bool playing();
 
+// The imported file itself, played from the held half second on (at most kPlayOnSeconds).
+constexpr int kPlayOnSeconds = 30;
+Outcome playOn();
+// While it plays on: the sample of the file being heard (at 44.1 kHz, from its start).
+std::optional<int64_t> heardInFile();
+// Stops playing on and takes the half second that ends where the sound was.
+Outcome takeHeard();
+
 // Writes the recording held as a WAV file "select WAVE" takes; a take written is saved.
 Outcome save(const std::string& path);
 
