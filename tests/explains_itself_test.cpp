@@ -116,7 +116,7 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
     ASSERT_EQ(actions.size(), qsizetype(inMenu.size()));
     // Every command that acts, with its key.
     const std::vector<std::string> names = {"Open a WAV file", "Import any sound file (half a second at a time)", "Play the segment (while live: freeze)",
-                                            "Play the whole recording", "Record half a second", "Live: the maps follow the microphone (again: freeze)", "Save a snapshot", "Save the recording",
+                                            "Play the whole recording", "Record half a second", "Live: the maps follow the microphone (again: freeze)", "Save a snapshot", "Save the recording", "Save the two minutes kept from live",
                                             "Copy the picture (of the view under the mouse, or of the window)",
                                             "Copy the values of the map under the mouse",
                                             "Play the imported file on from here (Space: take the half second just heard)", "Overview: zoom in", "Overview: zoom out",
@@ -126,8 +126,9 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(actions[qsizetype(i)]->text().toStdString(), names[i]);
         EXPECT_EQ(actions[qsizetype(i)]->shortcut(), QKeySequence(inMenu[i]->key));
-        // Quitting is checked where it asks below, the overview's entries where it shows a long file.
-        if (names[i] == "Quit" || names[i].rfind("Overview: ", 0) == 0)
+        // Quitting is checked where it asks below, the overview's and the kept live sound's entries
+        // where they have something to act on.
+        if (names[i] == "Quit" || names[i].rfind("Overview: ", 0) == 0 || names[i] == "Save the two minutes kept from live")
             continue;
         observed();
         QTest::keyClick(window, inMenu[i]->key.key(), inMenu[i]->key.keyboardModifiers());

@@ -5,6 +5,10 @@
 #include "commands/import.h"
 #include "commands/open.h"
 #include "desktop/desktop.h"
+#include "desktop/help.h"
+#include "desktop/overview.h"
+#include "draw/overview_draw.h"
+#include "import/time_text.h"
 #include "analysis/analysis_core.h"
 #include "procs/proc_common.h"
 #include "audio/sound_input.h"
@@ -15,6 +19,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include <atomic>
@@ -336,6 +341,59 @@ TEST_F(RecordWithServerTest, LiveMapsAreThoseOfAFreshAnalysisWhateverTheUserDoes
     QApplication::clipboard()->clear();
     QTest::keyClick(newwin000->qwidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->image().width(), 800);
+    EXPECT_EQ(dialogs_, "");
+}
+
+// Live keeps what came (up to two minutes): the overview strip shows it scrolling in, and after a
+// freeze any half second of it can be taken from the strip; Ctrl+K saves all of it.
+TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
+{
+    startWriting();
+    collectDialogs(false);
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
+    // A second of sound has come, and the strip has scrolled in its columns (6785 samples each).
+    ASSERT_TRUE(QTest::qWaitFor([] { return liveSamplesTaken() > 44100 && overview::columns().size() == 780 && overview::columns().made[773]; }, 5000));
+    EXPECT_FALSE(overview::columns().made[0]);
+    EXPECT_NEAR(overview::columns().high[779], 9000 / 32768.0, 0.01); // the written sine's peak
+    QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
+    ASSERT_FALSE(isLive());
+    const std::shared_ptr<const std::vector<int16_t>> kept = session::keptSound();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(int64_t(kept->size()), liveSamplesTaken());
+    const Held frozen = session::held();
+    EXPECT_EQ(frozen.length, int64_t(kept->size()));
+    EXPECT_EQ(frozen.start, frozen.length - 22050);
+    EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize), std::vector<int16_t>(kept->end() - 22050, kept->end()));
+
+    // The strip holds all of it; a click takes the half second centred there.
+    ASSERT_TRUE(overview::waitUntilComputed(5000));
+    EXPECT_EQ(overview::span().count, frozen.length);
+    QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 30));
+    const int64_t start = std::max<int64_t>(0, overview::frameAt(400) - 11025);
+    EXPECT_EQ(session::held().start, std::min(start, frozen.length - 22050));
+    EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize),
+              std::vector<int16_t>(kept->begin() + session::held().start, kept->begin() + session::held().start + 22050));
+    EXPECT_EQ(label("newvlab_000"), frozen.name + " " + timeText(session::held().start));
+    EXPECT_TRUE(session::unsaved());
+
+    // Ctrl+K writes all of it as one WAV file; the menu entry does the same.
+    for (const bool byKey : {true, false}) {
+        const std::string saved = (dir_ / (byKey ? "kept-key.wav" : "kept-menu.wav")).string();
+        WSGFsetSaveFileSelectAnswer([saved](const WSCsaveFileSelect&) { return std::optional<std::string>(saved); });
+        if (byKey) {
+            QTest::keyClick(newwin000->qwidget(), Qt::Key_K, Qt::ControlModifier);
+        } else {
+            std::unique_ptr<QMenu> menu = makeContextMenu(nullptr);
+            for (QAction* action : menu->actions())
+                if (action->text() == "Save the two minutes kept from live")
+                    action->trigger();
+        }
+        WSGFsetSaveFileSelectAnswer(nullptr);
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, waveFileBytes(kept->data(), long(kept->size()))) << saved;
+    }
+    EXPECT_FALSE(session::unsaved());
     EXPECT_EQ(dialogs_, "");
 }
 

@@ -25,6 +25,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool live = false;
+// The last kKeptLiveSamples that came, as a ring: sample n of live mode is at n % kKeptLiveSamples.
+std::vector<int16_t> kept;
+int64_t taken = 0;
+
+void keep(const std::vector<int16_t>& samples)
+{
+    if (kept.size() != std::size_t(kKeptLiveSamples))
+        kept.assign(std::size_t(kKeptLiveSamples), 0);
+    for (const int16_t sample : samples)
+        kept[std::size_t(taken++ % kKeptLiveSamples)] = sample;
+}
 std::function<void(const std::string&, const std::vector<int16_t>&)> holdFrozen;
 LiveFigures figures;
 Clock::time_point startedAt;
@@ -36,6 +47,7 @@ void renew()
     if (!live || arrived.samples.empty() || !siii || maxsize != kMaxSamples)
         return;
     // The half second moves on by what arrived: the oldest samples leave at the left.
+    keep(arrived.samples);
     const long count = long(arrived.samples.size());
     const long kept = std::max(0L, kMaxSamples - count);
     std::memmove(siii, siii + (kMaxSamples - kept), sizeof(int16_t) * std::size_t(kept));
@@ -111,6 +123,7 @@ LiveStart startLive()
         newvsli_000->execProcedure(WSEV_ACTIVATE);
     }
     live = true;
+    taken = 0;
     figures = {};
     startedAt = Clock::now();
     sound::takeArrived(); // what came while the views were made up flows in from the next renewal
@@ -176,4 +189,25 @@ void installLive(std::function<void(const std::string& name, const std::vector<i
     live = false;
     holdFrozen = std::move(frozen);
     renewalTimer().stop();
+}
+
+int64_t liveSamplesTaken() { return taken; }
+
+bool keptLiveSamples(int64_t from, long count, std::vector<int16_t>& out)
+{
+    out.clear();
+    if (from < std::max<int64_t>(0, taken - kKeptLiveSamples) || from + count > taken || count < 0)
+        return false;
+    out.reserve(std::size_t(count));
+    for (int64_t n = from; n < from + count; ++n)
+        out.push_back(kept[std::size_t(n % kKeptLiveSamples)]);
+    return true;
+}
+
+std::vector<int16_t> keptLiveSound()
+{
+    const int64_t first = std::max<int64_t>(0, taken - kKeptLiveSamples);
+    std::vector<int16_t> sound;
+    keptLiveSamples(first, long(taken - first), sound);
+    return sound;
 }

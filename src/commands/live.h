@@ -37,6 +37,15 @@ struct LiveFigures {
 };
 LiveFigures liveFigures();
 
+// Live mode keeps the last two minutes of what came, counted from its start.
+constexpr int64_t kKeptLiveSamples = 120 * 44100;
+// The samples that came since live mode started: the kept sound ends there.
+int64_t liveSamplesTaken();
+// Samples [from, from + count) of what came (from the start of live mode), when they are still kept.
+bool keptLiveSamples(int64_t from, long count, std::vector<int16_t>& out);
+// All that is kept, oldest first.
+std::vector<int16_t> keptLiveSound();
+
 // Once per built main window: frozen is given the name and samples of every freeze; the input
 // going away freezes with what was there and says "No audio input is available".
 void installLive(std::function<void(const std::string& name, const std::vector<int16_t>& samples)> frozen);

@@ -39,7 +39,9 @@ bool waitForRecording()
     return lastTaken;
 }
 
-std::optional<FileError> writeRecording(const std::string& path)
+std::optional<FileError> writeRecording(const std::string& path) { return writeWaveFile(path, siii, maxsize); }
+
+std::optional<FileError> writeWaveFile(const std::string& path, const int16_t* samples, long count)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -47,7 +49,7 @@ std::optional<FileError> writeRecording(const std::string& path)
     if (name.empty())
         return FileError{FileError::Operation::Write, path, EISDIR};
     // The file is written under its own folder; the error names the path as the user gave it.
-    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, waveFileBytes(siii, maxsize)}}, {})) {
+    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, waveFileBytes(samples, count)}}, {})) {
         problem->path = path;
         return problem;
     }

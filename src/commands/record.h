@@ -22,6 +22,8 @@ bool waitForRecording();
 
 // Writes the recording held as a WAV file, all or nothing; the error names path.
 std::optional<FileError> writeRecording(const std::string& path);
+// Any samples, written so.
+std::optional<FileError> writeWaveFile(const std::string& path, const int16_t* samples, long count);
 
 // Once per built main window: taken is given every complete take (its name and samples) and
 // answers whether it was kept; a take that ends otherwise is said in a message.

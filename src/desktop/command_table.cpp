@@ -92,6 +92,7 @@ const Command kCommands[] = {
     {"Live: the maps follow the microphone (again: freeze)", Qt::CTRL | Qt::Key_L, liveFromKey, true},
     {"Save a snapshot", Qt::CTRL | Qt::Key_S, [](const View*) { saveSnapshotFromWindow(); }, true},
     {"Save the recording", Qt::CTRL | Qt::SHIFT | Qt::Key_S, [](const View*) { saveRecordingFromWindow(); }, true},
+    {"Save the two minutes kept from live", Qt::CTRL | Qt::Key_K, [](const View*) { saveKeptLiveFromWindow(); }, true},
     {"Copy the picture (of the view under the mouse, or of the window)", Qt::CTRL | Qt::Key_C, copyPicture, true},
     {"Copy the values of the map under the mouse", Qt::CTRL | Qt::SHIFT | Qt::Key_C, copyMapValues, true},
     {"Play the imported file on from here (Space: take the half second just heard)", Qt::CTRL | Qt::Key_P,

@@ -1,5 +1,6 @@
 #include "desktop/overview.h"
 
+#include "commands/live.h"
 #include "desktop/telling.h"
 #include "draw/overview_draw.h"
 #include "files/cache_folder.h"
@@ -38,7 +39,9 @@ constexpr uint64_t kCacheBytes = 64ull << 20;
 // through the mutex and never waits for more.
 class Job {
 public:
-    Job(OverviewRequest request) : request_(std::move(request))
+    // The file at request.path, or samples held in memory at 44.1 kHz.
+    Job(OverviewRequest request, std::shared_ptr<const std::vector<int16_t>> samples)
+        : request_(std::move(request)), samples_(std::move(samples))
     {
         thread_ = std::thread([this] {
             OverviewMade made;
@@ -58,7 +61,8 @@ public:
                 std::copy(column.db.begin(), column.db.end(), columns_.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
                 ++fresh_;
             };
-            OverviewOutcome outcome = summariseFile(request_, made, cancelled_);
+            OverviewOutcome outcome = samples_ ? summariseSamples(samples_, kSampleRate, request_, made, cancelled_)
+                                               : summariseFile(request_, made, cancelled_);
             const std::lock_guard lock(mutex_);
             outcome_ = std::move(outcome);
             finished_ = true;
@@ -93,6 +97,7 @@ public:
 
 private:
     OverviewRequest request_;
+    std::shared_ptr<const std::vector<int16_t>> samples_;
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
     bool began_ = false, finished_ = false;
@@ -107,9 +112,14 @@ private:
 class Strip;
 
 // Everything the overview knows, owned here alone.
+enum class Kind { Nothing, File, Kept, Live };
+
 struct State {
     Strip* strip = nullptr;
-    std::string path;            // the file shown; empty: none
+    Kind kind = Kind::Nothing;
+    std::string path;            // File: the file shown
+    std::shared_ptr<const std::vector<int16_t>> kept; // Kept: the two minutes kept from live
+    int64_t liveColumns = 0;     // Live: the columns of what came that are complete
     std::string cacheKey;
     int rate = 0;
     int64_t frames = 0;          // the whole file, in its own frames
@@ -122,6 +132,7 @@ struct State {
     std::unique_ptr<Job> job;    // computing `shown`, or the whole file
     bool jobIsWhole = false;
     QTimer* poll = nullptr;
+    QTimer* livePoll = nullptr;
     int64_t bandFirst = -1, bandCount = 0; // the held half second, in the file's frames
     int64_t dragBandFirst = -1;  // while the band is dragged
 };
@@ -239,7 +250,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         const State& s = state();
-        if (s.path.empty() || s.rate <= 0) {
+        if (s.kind == Kind::Nothing || s.rate <= 0) {
             painter.fillRect(QRect(0, 0, kStripWidth, kPictureHeight), QColor(235, 235, 235));
             painter.setPen(QColor(90, 90, 90));
             painter.drawText(QRect(0, 0, kStripWidth, kPictureHeight), Qt::AlignCenter, QString::fromStdString(note_));
@@ -260,7 +271,8 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton || state().rate <= 0)
+        // The live sound flows: what it holds is taken by freezing it.
+        if (event->button() != Qt::LeftButton || state().rate <= 0 || state().kind == Kind::Live)
             return;
         pressX_ = event->position().x();
         const State& s = state();
@@ -309,7 +321,7 @@ protected:
     {
         const State& s = state();
         const double notches = event->angleDelta().y() / 120.0;
-        if (s.rate <= 0 || notches == 0)
+        if (s.rate <= 0 || notches == 0 || s.kind == Kind::Live)
             return;
         zoomAbout(std::pow(2.0, -notches), event->position().x());
         event->accept();
@@ -338,7 +350,7 @@ private:
         const Held& held = session::held();
         const int64_t lastStart = std::max<int64_t>(0, (s.frames * kSampleRate + s.rate / 2) / s.rate - kMaxSamples);
         const int64_t start = std::clamp<int64_t>(int64_t(std::llround(double(std::max<int64_t>(first, 0)) * kSampleRate / s.rate)), 0, lastStart);
-        if (held.source == Source::ImportedFile && held.path == s.path)
+        if ((held.source == Source::ImportedFile && held.path == s.path) || s.kind == Kind::Kept)
             tell(session::seek(start));
         else
             tell(session::importFile(s.path, start));
@@ -390,7 +402,7 @@ private:
         QFont font = painter.font();
         font.setPixelSize(11);
         painter.setFont(font);
-        for (double t = std::ceil(first / step) * step; t <= first + seconds; t += step) {
+        for (double t = std::max(0.0, std::ceil(first / step) * step); t <= first + seconds; t += step) {
             const double x = (t - first) * kStripWidth / seconds;
             painter.drawLine(QPointF(x, kPictureHeight), QPointF(x, kPictureHeight + 4));
             const QString label = QString::fromStdString(axisText(t, step));
@@ -419,8 +431,10 @@ void startJob(int64_t first, int64_t count, bool whole)
 {
     State& s = state();
     stopJob();
-    s.shown.first = first;
-    s.shown.count = count;
+    if (!whole) { // the whole file's span is known once it is open
+        s.shown.first = first;
+        s.shown.count = count;
+    }
     // The whole file, computed or kept, is shown at once without reading.
     if (!whole && s.wholeDone && first == 0 && count == s.frames) {
         s.columns = s.whole;
@@ -431,7 +445,7 @@ void startJob(int64_t first, int64_t count, bool whole)
     s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
     s.jobIsWhole = whole;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    s.job = std::make_unique<Job>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores});
+    s.job = std::make_unique<Job>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores}, s.kept);
     s.poll->start();
     s.strip->redraw();
 }
@@ -450,7 +464,7 @@ void poll()
     if (!s.job)
         return;
     const Job::Progress progress = s.job->look(s.columns);
-    if (progress.began && s.rate == 0) {
+    if (progress.began && s.shown.count == 0) {
         s.rate = progress.rate;
         s.frames = progress.frames;
         s.shown = {0, progress.count, progress.rate, progress.frames};
@@ -486,7 +500,10 @@ void followHeld()
     const Held& held = session::held();
     if (s.rate <= 0) {
         s.bandFirst = -1;
-    } else if (held.source == Source::ImportedFile) {
+    } else if (s.kind == Kind::Live) {
+        s.bandFirst = liveSamplesTaken() - kMaxSamples; // the half second that came last
+        s.bandCount = kMaxSamples;
+    } else if (held.source == Source::ImportedFile || s.kind == Kind::Kept) {
         s.bandFirst = held.start * s.rate / kSampleRate;
         s.bandCount = std::max<int64_t>(1, kMaxSamples * s.rate / kSampleRate);
     } else {
@@ -496,19 +513,34 @@ void followHeld()
     s.strip->update();
 }
 
-void showFile(const std::string& path)
+// Forgets what was shown.
+void reset(Kind kind)
 {
     State& s = state();
     stopJob();
-    s.path = path;
-    s.cacheKey = cacheKeyOf(path);
+    s.kind = kind;
+    s.path.clear();
+    s.cacheKey.clear();
+    s.kept.reset();
     s.rate = 0;
     s.frames = 0;
     s.readable = -1;
+    s.whole = {};
     s.wholeDone = false;
     s.fromCache = false;
     s.shown = {};
+    s.columns = {};
+    s.bandFirst = -1;
+    s.liveColumns = 0;
     s.strip->setNote({});
+}
+
+void showFile(const std::string& path)
+{
+    State& s = state();
+    reset(Kind::File);
+    s.path = path;
+    s.cacheKey = cacheKeyOf(path);
     if (const std::optional<std::string> kept = s.cacheKey.empty() ? std::nullopt : cache().read(s.cacheKey); kept && unpack(*kept, s)) {
         s.wholeDone = true;
         s.fromCache = true;
@@ -522,32 +554,101 @@ void showFile(const std::string& path)
     startJob(0, 0, true);
 }
 
+// The two minutes kept from live mode, computed from memory.
+void showKept(std::shared_ptr<const std::vector<int16_t>> kept)
+{
+    State& s = state();
+    reset(Kind::Kept);
+    s.kept = std::move(kept);
+    s.rate = kSampleRate;
+    s.frames = int64_t(s.kept->size());
+    s.shown = {0, s.frames, s.rate, s.frames};
+    startJob(0, 0, true);
+}
+
+// Live: the columns of what came, each made once it is complete, newest at the right.
+int64_t liveColumnSamples() { return (kKeptLiveSamples + kStripWidth - 1) / kStripWidth; }
+
+void showLive()
+{
+    State& s = state();
+    reset(Kind::Live);
+    s.rate = kSampleRate;
+    s.frames = kKeptLiveSamples;
+    s.columns.resize(kStripWidth, kOverviewBands);
+}
+
+void followLive()
+{
+    State& s = state();
+    const int64_t width = liveColumnSamples();
+    const int64_t complete = liveSamplesTaken() / width;
+    const int64_t fresh = std::min<int64_t>(complete - s.liveColumns, kStripWidth);
+    if (fresh <= 0)
+        return;
+    const auto shift = [fresh](auto& values, std::size_t each) {
+        std::rotate(values.begin(), values.begin() + std::ptrdiff_t(std::size_t(fresh) * each), values.end());
+    };
+    shift(s.columns.made, 1);
+    shift(s.columns.low, 1);
+    shift(s.columns.high, 1);
+    shift(s.columns.db, kOverviewBands);
+    const std::atomic<bool> never(false);
+    for (int64_t k = complete - fresh; k < complete; ++k) {
+        std::vector<int16_t> samples;
+        if (!keptLiveSamples(k * width, long(width), samples))
+            continue;
+        const std::size_t c = std::size_t(kStripWidth - (complete - k));
+        OverviewMade made;
+        made.made = [&](int, const OverviewColumn& column) {
+            s.columns.made[c] = 1;
+            s.columns.low[c] = column.low;
+            s.columns.high[c] = column.high;
+            std::copy(column.db.begin(), column.db.end(), s.columns.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
+        };
+        summariseSamples(std::make_shared<const std::vector<int16_t>>(std::move(samples)), kSampleRate,
+                         {{}, 0, width, 1, 1}, made, never);
+    }
+    s.liveColumns = complete;
+    s.shown = {(complete - kStripWidth) * width, kStripWidth * width, kSampleRate, kKeptLiveSamples};
+    followHeld();
+    s.strip->redraw();
+}
+
 void clearStrip(const std::string& note)
 {
     State& s = state();
-    stopJob();
-    s.path.clear();
-    s.rate = 0;
-    s.frames = 0;
-    s.shown = {};
-    s.columns = {};
-    s.wholeDone = false;
-    s.bandFirst = -1;
+    reset(Kind::Nothing);
     s.strip->setNote(note);
     s.strip->redraw();
 }
 
-// Follows the session: a file held shows its overview; anything else empties the strip.
+// Follows the session: a file held, the live sound or what a freeze kept shows; anything else
+// empties the strip.
 void refresh()
 {
     State& s = state();
     const Held& held = session::held();
-    const bool file = (held.source == Source::ImportedFile || held.source == Source::WaveFile) && !held.path.empty();
-    if (!file) {
-        clearStrip("The whole of an imported file shows here (Ctrl+I)");
+    if (isLive()) {
+        if (s.kind != Kind::Live)
+            showLive();
+        s.livePoll->start();
+        followLive();
         return;
     }
-    if (held.path != s.path || cacheKeyOf(held.path) != s.cacheKey)
+    s.livePoll->stop();
+    if (const std::shared_ptr<const std::vector<int16_t>> kept = session::keptSound()) {
+        if (kept != s.kept)
+            showKept(kept);
+        followHeld();
+        return;
+    }
+    const bool file = (held.source == Source::ImportedFile || held.source == Source::WaveFile) && !held.path.empty();
+    if (!file) {
+        clearStrip("The whole of an imported file, or the last two minutes of live sound, shows here");
+        return;
+    }
+    if (s.kind != Kind::File || held.path != s.path || cacheKeyOf(held.path) != s.cacheKey)
         showFile(held.path);
     followHeld();
 }
@@ -564,13 +665,18 @@ void installOverview()
     s.poll = new QTimer(s.strip);
     s.poll->setInterval(30);
     QObject::connect(s.poll, &QTimer::timeout, poll);
+    // Live, the strip scrolls four times a second.
+    s.livePoll = new QTimer(s.strip);
+    s.livePoll->setInterval(250);
+    QObject::connect(s.livePoll, &QTimer::timeout, [] {
+        if (isLive())
+            followLive();
+    });
     // The threads end with the window, before the application's objects go.
     QObject::connect(s.strip, &QObject::destroyed, [] {
         State& gone = state();
         gone.job.reset();
-        gone.strip = nullptr;
-        gone.poll = nullptr;
-        gone.path.clear();
+        gone = State{};
     });
     // While the file plays on, its cursor moves 40 times a second.
     auto* cursor = new QTimer(s.strip);
@@ -587,6 +693,7 @@ void installOverview()
         if (session::heardInFile())
             cursor->start();
     });
+    s.kind = Kind::Nothing;
     refresh();
 }
 
@@ -622,7 +729,7 @@ bool fromCache() { return state().fromCache; }
 void zoom(double factor)
 {
     const State& s = state();
-    if (s.rate <= 0)
+    if (s.rate <= 0 || s.kind == Kind::Live)
         return;
     const double x = s.bandFirst >= 0 ? std::clamp(columnOf(s.bandFirst + s.bandCount / 2), 0.0, double(kStripWidth)) : kStripWidth / 2.0;
     Strip::zoomAbout(factor, x);
@@ -631,14 +738,14 @@ void zoom(double factor)
 void showWhole()
 {
     const State& s = state();
-    if (s.rate > 0 && (s.shown.first != 0 || s.shown.count != s.frames))
+    if (s.rate > 0 && s.kind != Kind::Live && (s.shown.first != 0 || s.shown.count != s.frames))
         startJob(0, s.frames, false);
 }
 
 void showBand()
 {
     const State& s = state();
-    if (s.rate <= 0 || s.bandFirst < 0)
+    if (s.rate <= 0 || s.bandFirst < 0 || s.kind == Kind::Live)
         return;
     const int64_t first = std::clamp<int64_t>(s.bandFirst + s.bandCount / 2 - s.shown.count / 2, 0, s.frames - s.shown.count);
     if (first != s.shown.first)
@@ -648,7 +755,7 @@ void showBand()
 void pan(double pages)
 {
     const State& s = state();
-    if (s.rate <= 0)
+    if (s.rate <= 0 || s.kind == Kind::Live)
         return;
     const int64_t first = std::clamp<int64_t>(s.shown.first + int64_t(std::llround(pages * double(s.shown.count))), 0, s.frames - s.shown.count);
     if (first != s.shown.first)

@@ -83,6 +83,21 @@ void saveRecordingFromWindow()
     tell(session::save(chooser->getFileName()));
 }
 
+void saveKeptLiveFromWindow()
+{
+    if (!session::keptSound()) {
+        newwin000->showNote("Nothing kept: Ctrl+L goes live, and a freeze keeps its last two minutes");
+        return;
+    }
+    WSCsaveFileSelect* chooser = WSGIappSaveFileSelect();
+    chooser->setPropertyV(WSNtitleString, "save the kept live sound");
+    chooser->setPropertyV(WSNfileName, ("kept-" + proposedRecordingName()).c_str());
+    placeBesideWindow(chooser);
+    if (chooser->popup() != 1)
+        return;
+    tell(session::saveKept(chooser->getFileName()));
+}
+
 void copyPicture(const View* view)
 {
     if (!view) {

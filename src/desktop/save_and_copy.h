@@ -9,6 +9,8 @@ struct View;
 
 void saveSnapshotFromWindow();
 void saveRecordingFromWindow();
+// Ctrl+K: the two minutes kept from live mode, as one WAV file.
+void saveKeptLiveFromWindow();
 // Copy what is under the pointed view (the view under the mouse when asked; null for none).
 void copyPicture(const View* pointed);
 void copyMapValues(const View* pointed);

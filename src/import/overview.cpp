@@ -3,6 +3,7 @@
 #include "import/decoder.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -132,10 +133,11 @@ private:
 
 } // namespace
 
-OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled)
+OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& request, const OverviewMade& made,
+                              const std::atomic<bool>& cancelled)
 {
     OverviewOutcome outcome;
-    OpenedDecoder first = openDecoder(request.path);
+    OpenedDecoder first = open();
     if (!first.decoder) {
         outcome.reason = first.reason;
         return outcome;
@@ -159,7 +161,7 @@ OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& ma
     std::string reason;
     const auto piece = [&](int index, std::unique_ptr<Decoder> decoder) {
         if (!decoder) {
-            OpenedDecoder opened = openDecoder(asked.path);
+            OpenedDecoder opened = open();
             if (!opened.decoder) {
                 const std::lock_guard lock(mutex);
                 readable = asked.first;
@@ -194,4 +196,40 @@ OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& ma
     outcome.readable = std::max<int64_t>(0, readable - asked.first);
     outcome.reason = reason; // where reading stopped before the end: the library's words for why
     return outcome;
+}
+
+namespace {
+
+// Samples held in memory, read as a file of them is.
+class HeldSamples : public Decoder {
+public:
+    HeldSamples(std::shared_ptr<const std::vector<int16_t>> samples, int rate) : samples_(std::move(samples))
+    {
+        format_.container = "samples held";
+        format_.rate = rate;
+        format_.channels = 1;
+        format_.bits = 16;
+        format_.frames = int64_t(samples_->size());
+    }
+
+    bool read(int64_t first, int64_t count, std::vector<double>& mono, std::string&) override
+    {
+        mono.clear();
+        const int64_t end = std::min<int64_t>(first + count, int64_t(samples_->size()));
+        for (int64_t i = std::max<int64_t>(first, 0); i < end; ++i)
+            mono.push_back((*samples_)[std::size_t(i)] / 32768.0);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::vector<int16_t>> samples_;
+};
+
+} // namespace
+
+OverviewOutcome summariseSamples(std::shared_ptr<const std::vector<int16_t>> samples, int rate, const OverviewRequest& request,
+                                 const OverviewMade& made, const std::atomic<bool>& cancelled)
+{
+    return summariseWith([samples, rate] { return OpenedDecoder{std::make_unique<HeldSamples>(samples, rate), {}}; }, request,
+                         made, cancelled);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,14 @@ struct OverviewMade {
 OverviewOutcome summariseFile(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled);
 // The module's own work, which summariseFile() calls.
 OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled);
+
+// The same of samples held in memory (16-bit, mono, at rate), read in the program itself; the
+// request's path is not used.
+OverviewOutcome summariseSamples(std::shared_ptr<const std::vector<int16_t>> samples, int rate, const OverviewRequest& request,
+                                 const OverviewMade& made, const std::atomic<bool>& cancelled);
+
+// Both, from decoders open() gives (one a piece).
+struct OpenedDecoder;
+using OpenDecoder = std::function<OpenedDecoder()>;
+OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& request, const OverviewMade& made,
+                              const std::atomic<bool>& cancelled);

@@ -25,6 +25,9 @@ uint64_t heldGeneration = 0, savedGeneration = 0;
 uint64_t recordingGenerationBeforeOpen = 0;
 bool askedBeforeOpen = false; // open() asked already: the press of "select WAVE" it makes does not ask again
 std::map<std::string, std::function<void()>> listeners;
+// A frozen live sound: the two minutes kept before the freeze, and its name.
+std::shared_ptr<const std::vector<int16_t>> keptLive;
+std::string keptName;
 
 Held heldAs(Source source, std::string name, std::string path = {})
 {
@@ -47,6 +50,8 @@ void nowHolding(Held held, bool saved)
     held_ = std::move(held);
     if (held_.source != Source::ImportedFile)
         importedFile.reset();
+    if (held_.source != Source::Live)
+        keptLive.reset();
     ++heldGeneration;
     if (saved)
         savedGeneration = heldGeneration;
@@ -129,7 +134,20 @@ void install(bool askBeforeDropping)
     heldGeneration = savedGeneration = 0;
     recordingGenerationBeforeOpen = recordingGeneration;
     installRecording([](const std::string& name, const std::vector<int16_t>& samples) { return holdTake(Source::Take, name, samples); });
-    installLive([](const std::string& name, const std::vector<int16_t>& samples) { holdTake(Source::Live, name, samples); });
+    installLive([](const std::string& name, const std::vector<int16_t>& samples) {
+        stopPlaying();
+        loadSamples(name, samples);
+        Held held = heldAs(Source::Live, name);
+        // The last two minutes stay at hand: the overview shows them, and any half second of them
+        // can be taken.
+        if (liveSamplesTaken() >= kMaxSamples) {
+            keptLive = std::make_shared<const std::vector<int16_t>>(keptLiveSound());
+            keptName = name;
+            held.length = int64_t(keptLive->size());
+            held.start = held.length - kMaxSamples;
+        }
+        nowHolding(std::move(held), false);
+    });
     WSGFsetProcedureGuard("session", beforeSelectWave);
     WSGFsetProcedureObserver("session", afterSelectWave);
     listen("screen marks", refreshScreenMarks);
@@ -197,6 +215,18 @@ Outcome importFile(const std::string& path, int64_t start)
 
 Outcome seek(int64_t start)
 {
+    if (held_.source == Source::Live && keptLive && !isLive()) {
+        start = std::clamp<int64_t>(start, 0, held_.length - kMaxSamples);
+        if (start == held_.start)
+            return Outcome::done();
+        const std::string name = keptName + " " + timeText(start);
+        loadSamples(name, std::vector<int16_t>(keptLive->begin() + start, keptLive->begin() + start + kMaxSamples));
+        Held held = heldAs(Source::Live, name);
+        held.start = start;
+        held.length = int64_t(keptLive->size());
+        nowHolding(std::move(held), savedGeneration == heldGeneration);
+        return Outcome::done();
+    }
     if (held_.source != Source::ImportedFile)
         return Outcome::refused("nothing is imported");
     if (start == held_.start)
@@ -206,12 +236,13 @@ Outcome seek(int64_t start)
 
 Outcome page(Page page)
 {
-    if (held_.source != Source::ImportedFile)
+    if (held_.source != Source::ImportedFile && !keptSound())
         return Outcome::refused("nothing is imported");
     const int64_t start = pageStart(page, held_.start, held_.length);
     if (start == held_.start) {
         const bool onward = page == Page::Next || page == Page::Last;
-        return Outcome::nothing((onward ? "already at the end of " : "already at the start of ") + baseName(held_.path));
+        const std::string what = held_.source == Source::ImportedFile ? baseName(held_.path) : "the kept live sound";
+        return Outcome::nothing((onward ? "already at the end of " : "already at the start of ") + what);
     }
     return seek(start);
 }
@@ -239,6 +270,7 @@ Outcome startLive()
         return Outcome::kept();
     if (::startLive() == LiveStart::NoInput)
         return Outcome::refused("no audio input is available");
+    keptLive.reset();
     nowHolding(heldAs(Source::Live, "live"), true);
     return Outcome::done();
 }
@@ -316,6 +348,23 @@ Outcome takeHeard()
     if (!heard)
         return Outcome::nothing("nothing plays on");
     return seek(std::max<int64_t>(0, *heard - kMaxSamples));
+}
+
+std::shared_ptr<const std::vector<int16_t>> keptSound()
+{
+    return held_.source == Source::Live && !isLive() ? keptLive : nullptr;
+}
+
+Outcome saveKept(const std::string& path)
+{
+    const std::shared_ptr<const std::vector<int16_t>> kept = keptSound();
+    if (!kept)
+        return Outcome::refused("no live sound is kept: Ctrl+L goes live, and a freeze keeps its last two minutes");
+    if (const std::optional<FileError> problem = writeWaveFile(path, kept->data(), long(kept->size())))
+        return Outcome::failed(problem->message());
+    savedGeneration = heldGeneration;
+    announce();
+    return Outcome::done("saved " + path);
 }
 
 Outcome save(const std::string& path)

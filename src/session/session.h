@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class Source {
     None,         // nothing is held
@@ -83,5 +85,11 @@ Outcome takeHeard();
 
 // Writes the recording held as a WAV file "select WAVE" takes; a take written is saved.
 Outcome save(const std::string& path);
+
+// After a freeze: the last two minutes of the live sound (the held half second is at held().start
+// in them); null otherwise. seek() and page() move through them.
+std::shared_ptr<const std::vector<int16_t>> keptSound();
+// Writes them as one WAV file; the frozen sound is then saved.
+Outcome saveKept(const std::string& path);
 
 } // namespace session
