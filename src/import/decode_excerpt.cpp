@@ -241,11 +241,6 @@ extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer)
 
 extern "C" void qelmCloseImport(void* file) { delete static_cast<OpenImport*>(file); }
 
-OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled)
-{
-    return summariseWith([&request] { return openDecoder(request.path); }, request, made, cancelled);
-}
-
 extern "C" void qelmSummarise(const OverviewRequest* request, const OverviewMade* made, const std::atomic<bool>* cancelled,
                               OverviewOutcome* outcome)
 {
