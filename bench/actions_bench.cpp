@@ -4,6 +4,8 @@
 // and writing a snapshot, and a script of many of those.
 #include "window/app_setup.h"
 #include "desktop/desktop.h"
+#include "desktop/overview.h"
+#include "draw/overview_draw.h"
 #include "commands/import.h"
 #include "commands/listen.h"
 #include "commands/live.h"
@@ -15,6 +17,7 @@
 #include "audio/sound_service.h"
 #include "draw/cmnDraw.h"
 #include "state/analysis_state.h"
+#include "state/wave_writer.h"
 #include "toolkit/ws.h"
 
 #include "summary_reporter.h"
@@ -354,6 +357,42 @@ double medianMilliseconds(const std::function<void()>& action, int rounds)
 // Importing half a second of a ten-minute 48 kHz stereo FLAC file (made once with sox, kept in
 // the build tree) at 4096/128: at its start, at 2:30 and at 9:59; a page step; and sox cutting and
 // converting the same excerpt, `sox in.flac -c 1 -r 44100 -b 16 out.wav trim START 0.5`.
+// The overview of the ten-minute file: the first columns on the screen, all of them, and again from
+// the cache folder; against sox decoding the whole file.
+void reportOverview(const std::string& flac)
+{
+    const std::string other = std::filesystem::temp_directory_path() / ("qelm-bench-other-" + std::to_string(getpid()) + ".wav");
+    std::ofstream(other, std::ios::binary) << waveFileBytes(std::vector<int16_t>(22050, 0).data(), 22050);
+    std::filesystem::remove_all(std::getenv("XDG_CACHE_HOME"));
+    std::vector<double> first, all, cached;
+    for (int run = 0; run < 5; ++run) {
+        std::filesystem::remove_all(std::getenv("XDG_CACHE_HOME"));
+        session::openOrImport(other);
+        const auto start = std::chrono::steady_clock::now();
+        session::importFile(flac, 0);
+        while (std::count(overview::columns().made.begin(), overview::columns().made.end(), 1) == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        first.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        overview::waitUntilComputed(60000);
+        all.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        session::openOrImport(other);
+        const auto again = std::chrono::steady_clock::now();
+        session::importFile(flac, 0);
+        cached.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double sox = medianMilliseconds([&] { runProgram({"/usr/bin/sox", flac, "-n"}); }, 3);
+    std::printf("\nThe overview of the 10-minute FLAC file (780 columns, one piece a core), medians of 5 runs\n"
+                "(wanted: the first columns within 100 ms, the whole faster than decoding the file):\n"
+                "%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n",
+                "import to the first columns on the screen", median(first), "import to the whole overview", median(all),
+                "import with the overview from the cache", median(cached), "sox decoding the whole file (sox FILE -n)", sox);
+    std::filesystem::remove(other);
+}
+
 void reportImport()
 {
     const std::string flac = std::filesystem::current_path() / "qelm-bench-ten-minutes.flac";
@@ -401,6 +440,7 @@ void reportImport()
     const double onward = medianMilliseconds([] { session::page(Page::Next); }, kRounds);
     std::printf("%-44s %8.2f ms\n", "page steps onward from 2:30 (Ctrl+PageDown)", onward);
     std::filesystem::remove(out);
+    reportOverview(flac);
 }
 
 // Writes into the private sound server's source, 10 ms at a time on the clock: a signal that never
@@ -552,6 +592,8 @@ void reportLive()
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The overviews are kept in a folder of the benchmark's own, not the user's.
+    setenv("XDG_CACHE_HOME", (std::filesystem::temp_directory_path() / ("qelm-bench-cache-" + std::to_string(getpid()))).c_str(), 1);
     benchmark::Initialize(&argc, argv);
     setUpApplication();
     WSGFstartApplication(argc, argv);
