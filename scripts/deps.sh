@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core
   sox espeak-ng pulseaudio pulseaudio-utils strace pipewire pipewire-bin pipewire-pulse wireplumber
   clang libfuzzer-14-dev llvm-14
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev lintian
   xvfb xdotool imagemagick openbox x11-utils xclip
   at-spi2-core python3-pyatspi dbus-bin appstream
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a scratch prefix and builds the Debian package, then checks what they hold: the
-# program (which must run), the desktop entry (valid), the icon, the manual page and the software
-# centres' metainfo (valid).
+# program (which must run), the desktop entry (valid), the icon, the manual page, the licence and the
+# software centres' metainfo (valid); the package passes lintian.
 set -u
 build="$1"
 work=$(mktemp -d)
@@ -10,7 +10,7 @@ failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check_tree() { # root, label
   local root="$1" what="$2"
-  for f in bin/qelm lib/qelm/qelm-import.so share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1 \
+  for f in bin/qelm lib/qelm/modules/qelm-import.so share/applications/qelm.desktop share/icons/hicolor/scalable/apps/qelm.svg share/man/man1/qelm.1.gz share/doc/qelm/copyright \
            share/metainfo/org.qelm.Qelm.metainfo.xml; do
     checks=$((checks + 1))
     [ -s "$root/$f" ] || fail "$what lacks $f"
@@ -34,7 +34,7 @@ check_tree() { # root, label
   status=$?
   { [ "$status" -eq 0 ] && ! echo "$validation" | grep -q '^[EW]:'; } || fail "$what: metainfo not valid: $validation"
   checks=$((checks + 1))
-  man -l "$root/share/man/man1/qelm.1" > /dev/null 2>&1 || [ ! -x "$(command -v man)" ] || fail "$what: manual page does not format"
+  man -l "$root/share/man/man1/qelm.1.gz" > /dev/null 2>&1 || [ ! -x "$(command -v man)" ] || fail "$what: manual page does not format"
 }
 
 sox -R -n -r 48000 -c 2 "$work/tone.flac" synth 1 sine 440
@@ -50,6 +50,12 @@ if [ -n "$deb" ]; then
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "$depends" | grep -q 'libqt6widgets6' && echo "$depends" | grep -q 'qt6-qpa-plugins' &&
     echo "$depends" | grep -q 'libsndfile1' && echo "$depends" | grep -q 'libavformat' || fail "package dependencies: $depends"
+  # Debian's own checks: no error and no warning.
+  checks=$((checks + 1))
+  findings=$(lintian --tag-display-limit 0 --fail-on error,warning "$deb" 2>&1)
+  status=$?
+  findings=$(echo "$findings" | grep -v 'running with root privileges')
+  [ "$status" -eq 0 ] && [ -z "$findings" ] || fail "lintian (status $status): $findings"
 else
   fail "no package built"
 fi

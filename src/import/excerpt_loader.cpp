@@ -1,5 +1,5 @@
 // ImportedFile through the import module, loaded on first use: installed beside the program
-// (../lib/qelm/ from its folder), or where the build made it.
+// (../lib/qelm/modules/ from its folder), or where the build made it.
 #include "import/excerpt.h"
 #include "import/overview.h"
 
@@ -25,7 +25,7 @@ std::string installedModule()
     if (length <= 0)
         return {};
     const std::string program(exe, std::size_t(length));
-    return program.substr(0, program.find_last_of('/')) + "/../lib/qelm/qelm-import.so";
+    return program.substr(0, program.find_last_of('/')) + "/../lib/qelm/modules/qelm-import.so";
 }
 
 // The module's entry points, or why they cannot be had.
