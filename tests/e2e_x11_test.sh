@@ -94,7 +94,7 @@ xdotool mousemove 140 290 key ctrl+c
 sleep 0.3
 checks=$((checks + 1))
 xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null
-[ "$(identify -format '%m %wx%h' "$work/clip.png" 2>/dev/null)" = "PNG 800x700" ] || fail "Ctrl+C did not copy the window's picture"
+[ "$(identify -format '%m %wx%h' "$work/clip.png" 2>/dev/null)" = "PNG 800x686" ] || fail "Ctrl+C did not copy the window's picture"
 
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

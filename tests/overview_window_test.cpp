@@ -264,7 +264,7 @@ TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)
     // A WAV file "select WAVE" reads is shown too: all of it, the band at its start.
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     EXPECT_EQ(overview::span().count, 1000);
-    EXPECT_EQ(newwin000->qwidget()->height(), 700);
+    EXPECT_EQ(newwin000->qwidget()->height(), 686);
 }
 
 } // namespace

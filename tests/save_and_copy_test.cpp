@@ -121,7 +121,7 @@ TEST_F(SaveAndCopyTest, CtrlCCopiesTheWindowOrTheViewUnderTheMouse)
     const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB888);
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboardImage(), before); // without the note that says it was copied
-    EXPECT_EQ(clipboardImage().size(), QSize(800, 700)); // the views and the overview strip under them
+    EXPECT_EQ(clipboardImage().size(), QSize(800, 686)); // the views and the overview strip under them
 
     for (const View& view : kViews) {
         pointAt(*view.area, QPoint(50, 40));

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kStripX = 10, kStripY = 604, kStripWidth = 780, kPictureHeight = 72, kAxisHeight = 20;
+constexpr int kStripX = 10, kStripY = 602, kStripWidth = 780, kPictureHeight = 64, kAxisHeight = 18;
 constexpr int kSampleRate = 44100;      // the rate excerpts are taken at
 constexpr double kFinestColumn = 0.005; // seconds a column, zoomed in as far as it goes
 constexpr uint64_t kCacheBytes = 64ull << 20;
@@ -659,7 +659,7 @@ void installOverview()
 {
     State& s = state();
     QWidget* window = newwin000->qwidget();
-    newwin000->setPropertyV(WSNheight, static_cast<unsigned short>(kStripY + kPictureHeight + kAxisHeight + 4));
+    newwin000->setPropertyV(WSNheight, static_cast<unsigned short>(kStripY + kPictureHeight + kAxisHeight + 2));
     s.strip = new Strip(window); // the window owns it
     s.strip->show();
     s.poll = new QTimer(s.strip);
