@@ -120,7 +120,7 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
                                             "Copy the picture (of the view under the mouse, or of the window)",
                                             "Copy the values of the map under the mouse",
                                             "Play the imported file on from here (Space: take the half second just heard)", "Overview: zoom in", "Overview: zoom out",
-                                            "Overview: the whole file", "Overview: go to the held half second", "Keys and gestures", "Quit"};
+                                            "Overview: the whole file", "Overview: go to the held half second", "Keys and gestures", "About Qelm: its version, licence and libraries", "Quit"};
     ASSERT_EQ(inMenu.size(), names.size());
     for (std::size_t i = 0; i < inMenu.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -258,6 +258,16 @@ TEST_F(ExplainsItselfTest, LevelsInDecibelsAtKnownLevels)
     EXPECT_NEAR(powerDbAtBin8(), -81.02, 0.1);
     EXPECT_EQ(newvdra_001->screenMarks().note, "very quiet: peak -80.77 dBFS; the views are scaled to the peak");
     EXPECT_NE(wholeOnScreen(true), wholeOnScreen(false));
+}
+
+// About names the version, the licence, the manual and the libraries with their versions.
+TEST_F(ExplainsItselfTest, AboutSaysWhatQelmIsBuiltOnAndItsLicence)
+{
+    const std::string about = aboutText();
+    for (const std::string part : {std::string("Qelm 0."), std::string("GNU General Public License, version 3 or later"),
+                                   std::string("man qelm"), "Qt " + std::string(qVersion()), std::string("libpulse "),
+                                   std::string("libsndfile-1."), std::string("libsoxr-0."), std::string("libavformat ")})
+        EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;
 }
 
 } // namespace

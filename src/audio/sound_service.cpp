@@ -1,5 +1,7 @@
 #include "audio/sound_service.h"
 
+#include <pulse/version.h>
+
 #include "audio/engine.h"
 
 #include <QTimer>
@@ -120,5 +122,7 @@ void chooseInput(const std::string& name)
 
 std::string chosenOutput() { return engine() ? engine()->output : std::string(); }
 std::string chosenInput() { return engine() ? engine()->input : std::string(); }
+
+std::string libraryVersion() { return std::string("libpulse ") + pa_get_library_version(); }
 
 } // namespace sound

@@ -43,4 +43,7 @@ std::string chosenInput();
 // could be reached", "the sound server went away".
 void setServerProblemCallback(std::function<void(const std::string&)> callback);
 
+// The sound server's client library and its version, for About ("libpulse 16.1.0").
+std::string libraryVersion();
+
 } // namespace sound

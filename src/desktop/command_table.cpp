@@ -102,6 +102,7 @@ const Command kCommands[] = {
     {"Overview: the whole file", Qt::CTRL | Qt::Key_0, [](const View*) { overview::showWhole(); }, true},
     {"Overview: go to the held half second", Qt::CTRL | Qt::Key_G, [](const View*) { overview::showBand(); }, true},
     {"Keys and gestures", QKeyCombination(Qt::Key_F1), [](const View*) { showKeysSheet(); }, true},
+    {"About Qelm: its version, licence and libraries", Qt::SHIFT | Qt::Key_F1, [](const View*) { showAbout(); }, true},
     {"Quit", Qt::CTRL | Qt::Key_Q, quitFromKey, true},
     {"Stop the sound, cancel a recording, or freeze the live view", QKeyCombination(Qt::Key_Escape), [](const View*) { session::stop(); }, false},
     {"Step back one sample", QKeyCombination(Qt::Key_Left),

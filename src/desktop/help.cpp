@@ -2,6 +2,7 @@
 
 #include "audio/sound_service.h"
 #include "desktop/command_table.h"
+#include "import/excerpt.h"
 #include "procs/dialogs.h"
 #include "procs/proc_common.h"
 #include "toolkit/ws.h"
@@ -129,6 +130,18 @@ std::string keysSheetText()
         line(gesture.gesture, gesture.does);
     return text;
 }
+
+std::string aboutText()
+{
+    return std::string("Qelm ") + QELM_VERSION +
+           ": a short sound recording in time and in frequency at once.\n"
+           "Free software under the GNU General Public License, version 3 or later (the file COPYING; "
+           "/usr/share/doc/qelm/copyright when installed as a package).\n"
+           "The manual: man qelm. The keys and gestures: F1.\n"
+           "Built on Qt " + qVersion() + ", " + sound::libraryVersion() + ", " + importLibraryVersions() + ".";
+}
+
+void showAbout() { showMessageBesideWindow(aboutText()); }
 
 void showKeysSheet()
 {

@@ -12,6 +12,10 @@ struct View;
 // under the mouse when the menu opened, which the copy commands take.
 std::unique_ptr<QMenu> makeContextMenu(const View* pointed);
 
+// About: the version, the licence, where the manual is, and the libraries with their versions.
+std::string aboutText();
+void showAbout();
+
 // Every key and mouse gesture, one per line: "KEY  what it does".
 std::string keysSheetText();
 

@@ -5,6 +5,11 @@
 #include "state/analysis_state.h"
 
 #include <soxr.h>
+#include <sndfile.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <algorithm>
 #include <cmath>
@@ -245,4 +250,12 @@ extern "C" void qelmSummarise(const OverviewRequest* request, const OverviewMade
                               OverviewOutcome* outcome)
 {
     *outcome = summarise(*request, *made, *cancelled);
+}
+
+extern "C" void qelmLibraryVersions(std::string* versions)
+{
+    const unsigned format = avformat_version(), codec = avcodec_version();
+    const auto dotted = [](unsigned v) { return std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xff) + "." + std::to_string(v & 0xff); };
+    *versions = std::string(sf_version_string()) + ", " + soxr_version() + ", libavformat " + dotted(format) +
+                ", libavcodec " + dotted(codec);
 }

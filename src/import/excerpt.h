@@ -49,5 +49,9 @@ private:
     void* handle_;
 };
 
+// The libraries that read and resample files, with their versions ("libsndfile-1.2.0,
+// libsoxr-0.1.3, ..."), or why the import module cannot be loaded.
+std::string importLibraryVersions();
+
 // The excerpt of the file at path starting at start: the file opened for it alone.
 ImportResult importExcerpt(const std::string& path, int64_t start);

@@ -15,6 +15,7 @@ struct Entries {
     void (*read)(void*, int64_t, ImportResult*) = nullptr;
     void (*close)(void*) = nullptr;
     void (*summarise)(const OverviewRequest*, const OverviewMade*, const std::atomic<bool>*, OverviewOutcome*) = nullptr;
+    void (*versions)(std::string*) = nullptr;
     std::string missing; // why there are none
 };
 
@@ -40,7 +41,8 @@ Entries loadModule()
             entries.read = reinterpret_cast<void (*)(void*, int64_t, ImportResult*)>(::dlsym(module, "qelmReadExcerpt"));
             entries.close = reinterpret_cast<void (*)(void*)>(::dlsym(module, "qelmCloseImport"));
             entries.summarise = reinterpret_cast<decltype(entries.summarise)>(::dlsym(module, "qelmSummarise"));
-            if (entries.open && entries.read && entries.close && entries.summarise)
+            entries.versions = reinterpret_cast<decltype(entries.versions)>(::dlsym(module, "qelmLibraryVersions"));
+            if (entries.open && entries.read && entries.close && entries.summarise && entries.versions)
                 return entries;
         }
         entries = {};
@@ -97,4 +99,13 @@ OverviewOutcome summariseFile(const OverviewRequest& request, const OverviewMade
     OverviewOutcome outcome;
     module().summarise(&request, &made, &cancelled, &outcome);
     return outcome;
+}
+
+std::string importLibraryVersions()
+{
+    if (!module().versions)
+        return module().missing;
+    std::string versions;
+    module().versions(&versions);
+    return versions;
 }

@@ -11,6 +11,8 @@ extern "C" void* qelmOpenImport(const char* path, std::string* reason);
 // The excerpt of an open file starting at start.
 extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer);
 extern "C" void qelmCloseImport(void* file);
+// The decoding and resampling libraries and their versions, for About ("libsndfile-1.2.0, libsoxr-0.1.3, ...").
+extern "C" void qelmLibraryVersions(std::string* versions);
 // The overview of a file.
 extern "C" void qelmSummarise(const OverviewRequest* request, const OverviewMade* made, const std::atomic<bool>* cancelled,
                               OverviewOutcome* outcome);
