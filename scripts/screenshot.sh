@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's screenshot, docs/screenshot.png: the window with a spoken phrase, the segment
-# dragged along, and the right-click menu open over the power map. Runs qelm on a private X server (Xvfb).
+# Makes the README's screenshot, docs/screenshot.png: the window holding half a second of a longer
+# recording (a spoken phrase, a chirp, two tones and clicks, made here with sox from samples/) taken
+# from the overview strip, and the segment dragged along. Runs qelm on a private X server (Xvfb), with a cache folder of its own.
 #   scripts/screenshot.sh QELM
 set -euo pipefail
 qelm="$(realpath "$1")"
@@ -11,15 +12,17 @@ fi
 work=$(mktemp -d)
 trap 'kill ${pid:-} 2>/dev/null; rm -rf "$work"' EXIT
 cd "$root"
-PULSE_SERVER=unix:/nonexistent QT_QPA_PLATFORM=xcb "$qelm" samples/speech.wav > /dev/null 2>&1 &
+sox samples/speech.wav samples/chirp.wav samples/two-tones.wav samples/click-train.wav samples/speech.wav \
+  "$work/recording.flac" pad 0 1.5 repeat 3
+XDG_CACHE_HOME="$work/cache" PULSE_SERVER=unix:/nonexistent QT_QPA_PLATFORM=xcb "$qelm" "$work/recording.flac" > /dev/null 2>&1 &
 pid=$!
 window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 xdotool windowmove "$window" 0 0
 sleep 0.5
-xdotool mousemove 146 123 mousedown 1 mousemove 420 123 mouseup 1   # drag the slider
+xdotool mousemove 42 630 click 1                                     # the overview: the first phrase
 sleep 0.5
-xdotool mousemove 180 330 click 3                                    # the menu
+xdotool mousemove 146 123 mousedown 1 mousemove 300 123 mouseup 1   # drag the slider
 sleep 0.8
-import -window root -crop 800x600+0+0 +repage "$work/shot.png"
+import -window root -crop 800x686+0+0 +repage "$work/shot.png"
 convert "$work/shot.png" -strip "$root/docs/screenshot.png"
 echo "screenshot: docs/screenshot.png"

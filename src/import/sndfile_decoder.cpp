@@ -263,6 +263,15 @@ bool frameReads(const std::string& path, int64_t frame)
     return false;
 }
 
+// Whether the last frame the file states reads on this handle. When it does not, the handle may
+// seek nowhere any more (libsndfile's FLAC): the caller opens the file again.
+bool lastFrameReads(SNDFILE* file, const SF_INFO& info)
+{
+    std::vector<double> frame(std::size_t(info.channels));
+    return sf_seek(file, info.frames - 1, SEEK_SET) == info.frames - 1 && sf_readf_double(file, frame.data(), 1) == 1 &&
+           sf_error(file) == SF_ERR_NO_ERROR;
+}
+
 // The frames a file gives read from its start to where it stops.
 int64_t framesReadThrough(SNDFILE* file, int channels)
 {
@@ -318,11 +327,19 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
         // A chunked file cut short: libsndfile gives the frames that are there.
         const int frameBytes = std::max(1, info.channels * std::max(1, storedBits(info.format & SF_FORMAT_SUBMASK) / 8));
         stated = info.frames + int64_t(missing / unsigned(frameBytes));
+    } else if (lastFrameReads(file, info)) {
+        // Read on this handle: an MP3 file's frame index, built by the seek, stays for later seeks.
     } else if (const int64_t readable = readableFrames(path, info.frames); readable < info.frames) {
         if (readable == 0)
             problem = "nothing in it can be read: it is cut short or damaged";
         stated = info.frames;
         info.frames = readable;
+        // The failed seek may have left this handle unable to seek: a fresh one takes its place.
+        SF_INFO again{};
+        if (SNDFILE* fresh = sf_open(path.c_str(), SFM_READ, &again)) {
+            sf_close(file);
+            file = fresh;
+        }
     }
     if (!problem.empty()) {
         sf_close(file);
