@@ -74,7 +74,7 @@ pid=$!
 main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 for try in 1 2 3 4 5 6 7; do
   xdotool windowactivate --sync "$main" key ctrl+s
-  chooser=$(xdotool search --sync --onlyvisible --name '^save snapshot' | head -1)
+  chooser=$(xdotool search --sync --onlyvisible --name '^Save a snapshot' | head -1)
   sleep 0.3
   xdotool type --delay 10 "$work/snap"
   # Return goes into the folder (after taking the completion offered, if any), then chooses it.

@@ -32,6 +32,17 @@
 
 namespace {
 
+// The held recording's name as the unsaved question says it: "live 19:05:24" is the "live take of
+// 19:05:24", "recording 19:05:24" the "recording of 19:05:24".
+std::string plainName(const std::string& label)
+{
+    if (label.rfind("live ", 0) == 0)
+        return "live take of " + label.substr(5);
+    if (label.rfind("recording ", 0) == 0)
+        return "recording of " + label.substr(10);
+    return label;
+}
+
 class RecordTest : public WindowTest {
 protected:
     void SetUp() override
@@ -227,7 +238,7 @@ TEST_F(RecordWithServerTest, AskedExactlyWhenSomethingUnsavedWouldBeDropped)
             ASSERT_TRUE(session::save((dir_ / "saved.wav").string()).carriedOut());
         }
         const std::string name = label("newvlab_000");
-        const std::string question = c.asked ? "The " + name + " is not saved. Drop it?\n" : "";
+        const std::string question = c.asked ? "The " + plainName(name) + " is not saved. Drop it?\n" : "";
         dialogs_.clear();
 
         QCloseEvent close;
@@ -254,7 +265,7 @@ TEST_F(RecordWithServerTest, AnUnsavedRecordingIsNotDroppedWithoutAsking)
     collectDialogs(false);
     recordWithKeys();
     const std::string name = label("newvlab_000");
-    const std::string question = "The " + name + " is not saved. Drop it?\n";
+    const std::string question = "The " + plainName(name) + " is not saved. Drop it?\n";
 
     // Opening another file: asked; "No" keeps everything (the file dialog never opens).
     QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
@@ -420,7 +431,7 @@ TEST_F(RecordWithServerTest, FreezingKeepsTheMomentAsAnUnsavedRecording)
     EXPECT_EQ(pixels(mdev3), powerOnScreen);
 
     // Not dropped without asking: opening a file, going live again, importing.
-    const std::string question = "The " + name + " is not saved. Drop it?\n";
+    const std::string question = "The " + plainName(name) + " is not saved. Drop it?\n";
     QTest::keyClick(newwin000->qwidget(), Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(session::importFile(wavFile("other.wav", std::vector<int16_t>(3000, 5)), 0).kind, Outcome::Kind::Kept);

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QImage>
 #include <QTest>
 
@@ -70,11 +73,29 @@ TEST_F(SaveAndCopyTest, CtrlSWritesWhatTheBatchSnapshotWrites)
 {
     run("snapshot " + (dir_ / "batch").string() + "\n");
     pressCtrlS((dir_ / "window").string());
-    EXPECT_EQ(dialogs_, "save snapshot at 120,120\n");
+    EXPECT_EQ(dialogs_, "Save a snapshot: 8 files into a folder at 120,120\n");
     EXPECT_EQ(messages_, "");
     const auto saved = folderContents(dir_ / "window");
     EXPECT_EQ(saved.size(), 8u);
     EXPECT_EQ(saved, folderContents(dir_ / "batch"));
+}
+
+// A folder typed into the folder dialog that does not exist yet is made and chosen, not its parent.
+TEST_F(SaveAndCopyTest, ATypedFolderThatDoesNotExistIsMadeAndChosen)
+{
+    const std::filesystem::path fresh = dir_ / "made by typing";
+    QTimer::singleShot(0, [this] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+                dialog->setDirectory(QString::fromStdString(dir_.string()));
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("made by typing"));
+                QMetaObject::invokeMethod(dialog, "accept"); // as its Choose button does
+            }
+    });
+    WSCfolderSelect* chooser = WSGIappFolderSelect();
+    ASSERT_EQ(chooser->popup(), 1);
+    EXPECT_EQ(chooser->getFolderName(), fresh.string());
+    EXPECT_TRUE(std::filesystem::is_directory(fresh));
 }
 
 TEST_F(SaveAndCopyTest, CancellingWritesNothing)

@@ -53,7 +53,7 @@ const View* viewUnderMouse()
 void saveSnapshotFromWindow()
 {
     WSCfolderSelect* chooser = WSGIappFolderSelect();
-    chooser->setPropertyV(WSNtitleString, "save snapshot");
+    chooser->setPropertyV(WSNtitleString, ("Save a snapshot: " + std::to_string(std::size(kSnapshotFiles)) + " files into a folder").c_str());
     placeBesideWindow(chooser);
     if (chooser->popup() != 1)
         return;

@@ -58,6 +58,16 @@ void nowHolding(Held held, bool saved)
     announce();
 }
 
+// What would be lost, in plain words: "live take of 19:05:24", "recording of 19:05:24".
+std::string unsavedName()
+{
+    const std::string& name = held_.source == Source::Live && !keptName.empty() ? keptName : held_.name;
+    for (const auto& [made, said] : {std::pair{"live ", "live take of "}, std::pair{"recording ", "recording of "}})
+        if (name.rfind(made, 0) == 0)
+            return said + name.substr(std::string(made).size());
+    return name;
+}
+
 // Before anything new is loaded: the sound stops, a take under way is dropped, live mode ends.
 void endSound()
 {
@@ -175,7 +185,7 @@ bool mayDrop()
         return true;
     WSCquestionDialog* question = WSGIappQuestionDialog();
     placeBesideWindow(question);
-    question->setPropertyV(WSNlabelString, ("The " + held_.name + " is not saved. Drop it?").c_str());
+    question->setPropertyV(WSNlabelString, ("The " + unsavedName() + " is not saved. Drop it?").c_str());
     return question->popup() == 1;
 }
 

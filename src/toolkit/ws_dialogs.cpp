@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QWindow>
@@ -101,12 +102,32 @@ QString startFolder()
     return QDir::homePath();
 }
 
+// Qt's own dialog, except that a folder typed into it that does not exist yet is made and chosen
+// (Qt's would refuse it, or choose the folder it would have been made in).
+class Chooser : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const auto* typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (fileMode() == QFileDialog::Directory && typed && !typed->text().trimmed().isEmpty()) {
+            const QString path = QDir(directory()).absoluteFilePath(typed->text().trimmed());
+            if (!QFileInfo::exists(path) && QDir().mkpath(path)) {
+                setDirectory(path);
+                selectFile(path);
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 // A file dialog of the toolkit's own (the same everywhere), placed at the dialog's WSNx, WSNy and
 // started in the folder last used; shape sets what it chooses. The chosen path as bytes, or nothing
 // when cancelled.
 std::optional<std::string> choosePath(const WSCbase& dialog, const QString& title, const std::function<void(QFileDialog&)>& shape)
 {
-    QFileDialog chooser(QApplication::activeWindow());
+    Chooser chooser(QApplication::activeWindow());
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setWindowTitle(title);
     chooser.setDirectory(startFolder());
