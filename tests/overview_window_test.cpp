@@ -252,6 +252,11 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
     EXPECT_GT(readable, 780 * 4 / 10);
     EXPECT_LT(readable, 780 * 8 / 10);
     EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.begin() + readable - 1, 1), readable - 1);
+
+    // ADTS AAC states no length: FFmpeg's guess from the bit rate is a little long. The file is not
+    // cut for that: nothing is marked.
+    importAndWait(kFiles + "/aac_44100_stereo.aac");
+    EXPECT_EQ(overview::columns().readableColumns, -1);
 }
 
 TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)

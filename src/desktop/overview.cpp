@@ -477,7 +477,7 @@ void poll()
         s.poll->stop();
         if (outcome.rate == 0) {
             s.strip->setNote("no overview: " + outcome.reason);
-        } else if (outcome.readable < outcome.count && !outcome.cancelled) {
+        } else if (outcome.readable < outcome.count && !outcome.cancelled && outcome.cut) {
             s.readable = s.shown.first + outcome.readable;
             s.columns.readableColumns = long(std::ceil(overview::columnOf(s.readable)));
             cutNote(s);

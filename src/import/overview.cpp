@@ -146,6 +146,7 @@ OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& re
     const SourceFormat& format = first.decoder->format();
     outcome.rate = format.rate;
     outcome.frames = format.statedFrames > 0 ? format.statedFrames : format.frames;
+    outcome.cut = format.statedFrames > 0;
     OverviewRequest asked = request;
     if (asked.count <= 0)
         asked.count = std::max<int64_t>(0, outcome.frames - asked.first);

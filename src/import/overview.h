@@ -30,6 +30,7 @@ struct OverviewOutcome {
     int64_t frames = 0;
     int64_t count = 0;      // the frames summarised
     int64_t readable = 0;   // frames from `first` that could be read: less than count where the file is cut
+    bool cut = false;       // the file is cut short (not only shorter than a length its library guessed)
     bool cancelled = false;
     std::string reason;     // when the file cannot be opened or read
 };
