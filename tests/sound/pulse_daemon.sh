@@ -19,9 +19,11 @@ case "$action" in
       mkdir -p "$dir/home/.config/pipewire/pipewire.conf.d"
       printf 'context.properties = {\n  default.clock.rate = 44100\n  default.clock.allowed-rates = [ 44100 ]\n}\n' \
         > "$dir/home/.config/pipewire/pipewire.conf.d/rate.conf"
-      # WirePlumber leaves without a session bus: the three run on one of their own.
+      # WirePlumber leaves without a session bus: the three run on one of their own. WirePlumber and
+      # the PulseAudio service start once PipeWire's socket is there.
       HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" PULSE_RUNTIME_PATH="$dir/run/pulse" \
-        setsid dbus-run-session -- sh -c 'pipewire & sleep 0.3; wireplumber & pipewire-pulse & wait' \
+        setsid dbus-run-session -- sh -c 'pipewire & n=0; while [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
+                                          wireplumber & pipewire-pulse & wait' \
         < /dev/null > "$dir/daemon.log" 2>&1 &
       echo $! > "$dir/daemon.pid"
       export PULSE_SERVER="unix:$dir/run/pulse/native"
