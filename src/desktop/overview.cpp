@@ -1,6 +1,8 @@
 #include "desktop/overview.h"
 
 #include "commands/live.h"
+#include "desktop/overview_cache.h"
+#include "desktop/overview_job.h"
 #include "desktop/telling.h"
 #include "draw/overview_draw.h"
 #include "files/cache_folder.h"
@@ -20,12 +22,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -34,80 +32,6 @@ constexpr int kStripX = 10, kStripY = 602, kStripWidth = 780, kPictureHeight = 6
 constexpr int kSampleRate = 44100;      // the rate excerpts are taken at
 constexpr double kFinestColumn = 0.005; // seconds a column, zoomed in as far as it goes
 constexpr uint64_t kCacheBytes = 64ull << 20;
-
-// One computation of the strip's columns on threads of its own; the window reads what is made
-// through the mutex and never waits for more.
-class Job {
-public:
-    // The file at request.path, or samples held in memory at 44.1 kHz.
-    Job(OverviewRequest request, std::shared_ptr<const std::vector<int16_t>> samples)
-        : request_(std::move(request)), samples_(std::move(samples))
-    {
-        thread_ = std::thread([this] {
-            OverviewMade made;
-            made.began = [this](int rate, int64_t frames, int64_t count) {
-                const std::lock_guard lock(mutex_);
-                rate_ = rate;
-                frames_ = frames;
-                count_ = count;
-                columns_.resize(request_.columns, kOverviewBands);
-                began_ = true;
-            };
-            made.made = [this](int c, const OverviewColumn& column) {
-                const std::lock_guard lock(mutex_);
-                columns_.made[std::size_t(c)] = 1;
-                columns_.low[std::size_t(c)] = column.low;
-                columns_.high[std::size_t(c)] = column.high;
-                std::copy(column.db.begin(), column.db.end(), columns_.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
-                ++fresh_;
-            };
-            OverviewOutcome outcome = samples_ ? summariseSamples(samples_, kSampleRate, request_, made, cancelled_)
-                                               : summariseFile(request_, made, cancelled_);
-            const std::lock_guard lock(mutex_);
-            outcome_ = std::move(outcome);
-            finished_ = true;
-        });
-    }
-    ~Job()
-    {
-        cancelled_ = true;
-        thread_.join();
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-
-    const OverviewRequest& request() const { return request_; }
-
-    struct Progress {
-        bool began = false, finished = false, fresh = false;
-        int rate = 0;
-        int64_t frames = 0, count = 0;
-        OverviewOutcome outcome;
-    };
-    // What is new since the last look: the columns are copied only when there are new ones.
-    Progress look(OverviewColumns& into)
-    {
-        const std::lock_guard lock(mutex_);
-        Progress progress{began_, finished_, fresh_ > 0, rate_, frames_, count_, outcome_};
-        if (fresh_ > 0 || (began_ && into.size() != columns_.size()))
-            into = columns_;
-        fresh_ = 0;
-        return progress;
-    }
-
-private:
-    OverviewRequest request_;
-    std::shared_ptr<const std::vector<int16_t>> samples_;
-    std::atomic<bool> cancelled_{false};
-    std::mutex mutex_;
-    bool began_ = false, finished_ = false;
-    int fresh_ = 0;
-    int rate_ = 0;
-    int64_t frames_ = 0, count_ = 0;
-    OverviewColumns columns_;
-    OverviewOutcome outcome_;
-    std::thread thread_;
-};
 
 class Strip;
 
@@ -129,7 +53,7 @@ struct State {
     bool fromCache = false;
     overview::Span shown;        // the span on the strip
     OverviewColumns columns;     // what the strip shows
-    std::unique_ptr<Job> job;    // computing `shown`, or the whole file
+    std::unique_ptr<OverviewJob> job;    // computing `shown`, or the whole file
     bool jobIsWhole = false;
     QTimer* poll = nullptr;
     QTimer* livePoll = nullptr;
@@ -143,51 +67,7 @@ State& state()
     return s;
 }
 
-std::string cacheKeyOf(const std::string& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return {};
-    return "overview 1\n" + path + "\n" + std::to_string(status.st_size) + "\n" +
-           std::to_string(int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + "\n" + std::to_string(kStripWidth);
-}
-
-// The cache file's payload: rate, frames, readable, then every column's extremes and bands.
-std::string packed(const State& s)
-{
-    std::string bytes;
-    const auto put = [&bytes](const void* data, std::size_t size) { bytes.append(static_cast<const char*>(data), size); };
-    const int64_t header[] = {s.rate, s.frames, s.readable, s.whole.size(), s.whole.bands};
-    put(header, sizeof header);
-    put(s.whole.low.data(), sizeof(float) * s.whole.low.size());
-    put(s.whole.high.data(), sizeof(float) * s.whole.high.size());
-    put(s.whole.db.data(), sizeof(float) * s.whole.db.size());
-    return bytes;
-}
-
-bool unpack(const std::string& bytes, State& s)
-{
-    int64_t header[5];
-    if (bytes.size() < sizeof header)
-        return false;
-    std::memcpy(header, bytes.data(), sizeof header);
-    const int64_t columns = header[3], bands = header[4];
-    if (header[0] <= 0 || header[1] < 0 || columns != kStripWidth || bands != kOverviewBands ||
-        bytes.size() != sizeof header + sizeof(float) * std::size_t(columns * (2 + bands)))
-        return false;
-    s.rate = int(header[0]);
-    s.frames = header[1];
-    s.readable = header[2];
-    s.whole.resize(columns, int(bands));
-    const char* at = bytes.data() + sizeof header;
-    std::memcpy(s.whole.low.data(), at, sizeof(float) * std::size_t(columns));
-    at += sizeof(float) * std::size_t(columns);
-    std::memcpy(s.whole.high.data(), at, sizeof(float) * std::size_t(columns));
-    at += sizeof(float) * std::size_t(columns);
-    std::memcpy(s.whole.db.data(), at, sizeof(float) * std::size_t(columns * bands));
-    std::fill(s.whole.made.begin(), s.whole.made.end(), 1);
-    return true;
-}
+std::string cacheKeyOf(const std::string& path) { return overviewCacheKey(path, kStripWidth); }
 
 CacheFolder cache() { return CacheFolder(CacheFolder::usersFolder(), kCacheBytes); }
 
@@ -445,7 +325,7 @@ void startJob(int64_t first, int64_t count, bool whole)
     s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
     s.jobIsWhole = whole;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    s.job = std::make_unique<Job>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores}, s.kept);
+    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores}, s.kept);
     s.poll->start();
     s.strip->redraw();
 }
@@ -463,7 +343,7 @@ void poll()
     State& s = state();
     if (!s.job)
         return;
-    const Job::Progress progress = s.job->look(s.columns);
+    const OverviewJob::Progress progress = s.job->look(s.columns);
     if (progress.began && s.shown.count == 0) {
         s.rate = progress.rate;
         s.frames = progress.frames;
@@ -486,7 +366,7 @@ void poll()
             s.whole = s.columns;
             s.wholeDone = true;
             if (outcome.readable > 0)
-                cache().write(s.cacheKey, packed(s));
+                cache().write(s.cacheKey, packOverview({s.rate, s.frames, s.readable, s.whole}));
         }
     }
     if (progress.fresh || progress.finished)
@@ -541,7 +421,12 @@ void showFile(const std::string& path)
     reset(Kind::File);
     s.path = path;
     s.cacheKey = cacheKeyOf(path);
-    if (const std::optional<std::string> kept = s.cacheKey.empty() ? std::nullopt : cache().read(s.cacheKey); kept && unpack(*kept, s)) {
+    const std::optional<std::string> bytes = s.cacheKey.empty() ? std::nullopt : cache().read(s.cacheKey);
+    if (const std::optional<KeptOverview> kept = bytes ? unpackOverview(*bytes, kStripWidth) : std::nullopt) {
+        s.rate = kept->rate;
+        s.frames = kept->frames;
+        s.readable = kept->readable;
+        s.whole = kept->columns;
         s.wholeDone = true;
         s.fromCache = true;
         s.shown = {0, s.frames, s.rate, s.frames};

@@ -1,0 +1,23 @@
+// The overview of a whole file as the cache folder keeps it: its key (the file's path, size and
+// modification time, and the strip's width) and its bytes.
+#pragma once
+
+#include "draw/overview_draw.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct KeptOverview {
+    int rate = 0;
+    int64_t frames = 0;
+    int64_t readable = -1; // where reading stopped short; -1: all of it
+    OverviewColumns columns;
+};
+
+// Empty when the file cannot be looked at.
+std::string overviewCacheKey(const std::string& path, int columns);
+
+std::string packOverview(const KeptOverview& kept);
+// Nothing unless the bytes are a packed overview of that many columns of the bands the program makes.
+std::optional<KeptOverview> unpackOverview(const std::string& bytes, int columns);
