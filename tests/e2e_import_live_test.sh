@@ -2,7 +2,8 @@
 # Importing and live mode as a person uses them, on a real X server (Xvfb), with the private sound
 # server of sound/pulse_daemon.sh running in PULSE_DIR: `qelm --start 1 FILE` shows FILE's half
 # second from 1 s on; with the slider focused, Ctrl+PageDown moves to the next half second and
-# Ctrl+PageUp back to the very same picture. Ctrl+L, with sound written into the server's source,
+# Ctrl+PageUp back to the very same picture; a click at the start of the overview strip takes the
+# first half second. Ctrl+L, with sound written into the server's source,
 # makes the whole-wave view flow; Space freezes it, and Ctrl+Q then asks before the frozen take is
 # dropped. Run under xvfb-run.
 #   e2e_import_live_test.sh QELM PULSE_DIR
@@ -43,6 +44,17 @@ shot back
 same imported back "$name" "Ctrl+PageUp did not come back to the label"
 same imported back "$whole" "Ctrl+PageUp did not come back to the same samples"
 
+# The overview strip under the views (client area 10, 602): a click near its start takes the half
+# second centred there, which is the file's first: the picture Ctrl+Home gives.
+xdotool mousemove 130 732 click 1
+shot strip
+differs back strip "$name" "a click in the overview did not move the half second"
+xdotool key ctrl+End
+shot end
+xdotool key ctrl+Home
+shot home
+same strip home "$whole" "a click at the overview's start did not take the file's first half second"
+
 # Live: sound written into the server's source, 10 ms at a time on the clock.
 python3 - "$pulse/source.fifo" <<'PY' &
 import math, struct, sys, time
@@ -80,9 +92,10 @@ if [ -z "$question" ]; then
 else
   # Without a window manager the box does not take the keys: its "Yes", clicked.
   sleep 0.3
-  read -r qx qy < <(xwininfo -id "$question" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  read -r qx qy qw < <(xwininfo -id "$question" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } END { print x, y, w }')
   shot question 0.1
-  xdotool mousemove $((qx + 142)) $((qy + 48)) click 1
+  # "Yes" stands left of "No", at the right of the box, whatever the question's width.
+  xdotool mousemove $((qx + qw - 136)) $((qy + 48)) click 1
 fi
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 checks=$((checks + 1))
