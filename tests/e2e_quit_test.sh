@@ -26,7 +26,12 @@ for key in shift+space space ctrl+r; do
     sleep 0.2
     # The window is gone before the key is let go, which xdotool reports: not ours to show.
     xdotool key --window "$window" ctrl+q 2> /dev/null
-    timeout 20 tail --pid="$pid" -f /dev/null || kill -9 "$pid"
+    if ! timeout 20 tail --pid="$pid" -f /dev/null; then
+      # Where it stands, for whoever reads the failure.
+      gdb -p "$pid" -batch -ex "thread apply all bt 30" > "$work/stacks" 2>&1
+      kill -9 "$pid"
+      echo "qelm did not end; its threads:"; grep -E '^Thread|^#' "$work/stacks" | head -120
+    fi
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] || { echo "FAIL: $key then Ctrl+Q, try $try: exit status $status; its output:"; cat "$work/out"; failures=$((failures + 1)); }
