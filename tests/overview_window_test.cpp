@@ -9,6 +9,7 @@
 #include "import/time_text.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -263,6 +264,10 @@ TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)
 {
     EXPECT_EQ(overview::span().rate, 0);
     EXPECT_EQ(overview::strip()->accessibleName().toStdString(), "Overview of the whole recording");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(overview::strip());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Chart);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Overview of the whole recording");
     importAndWait(kTrap);
     EXPECT_EQ(overview::span().rate, kRate);
     session::open(wavFile("short.wav", std::vector<int16_t>(1000, 5)));

@@ -13,6 +13,8 @@
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
@@ -300,6 +302,14 @@ private:
     int64_t pressFirst_ = 0;
 };
 
+// Screen readers know the strip as a chart.
+QAccessibleInterface* stripAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->objectName() == QLatin1String("overview"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
+}
+
 void stopJob()
 {
     State& s = state();
@@ -542,6 +552,8 @@ void refresh()
 
 void installOverview()
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(stripAccessible), true);
+    (void)factoryInstalled;
     State& s = state();
     QWidget* window = newwin000->qwidget();
     newwin000->setPropertyV(WSNheight, static_cast<unsigned short>(kStripY + kPictureHeight + kAxisHeight + 2));
