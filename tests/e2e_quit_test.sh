@@ -18,6 +18,9 @@ failures=0 checks=0
 for key in shift+space space ctrl+r; do
   for try in 1 2 3 4 5; do
     checks=$((checks + 1))
+    # What an earlier test wrote into the source's pipe would complete a take at once, and Ctrl+Q
+    # would then rightly ask before dropping it.
+    bash "$(dirname "$0")/sound/pulse_daemon.sh" drain "$pulse"
     QT_QPA_PLATFORM=xcb "$qelm" "$sample" > "$work/out" 2>&1 &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)

@@ -202,10 +202,12 @@ TEST_F(ExplainsItselfTest, TheEmptyWindowSaysHowToStartOnTheScreenOnly)
     const std::vector<uint8_t> device = pixels(mdev);
     run("snapshot " + (dir_ / "empty").string() + "\n");
     EXPECT_EQ(pixels(mdev), device);
-    // The window's file is the window without the note.
+    // The window's file is the window as built (800 x 600, without the overview strip under it)
+    // without the note.
     const QImage file(QString::fromStdString((dir_ / "empty" / "window.png").string()));
     const WSCnotesHidden hidden;
-    EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32), newwin000->qwidget()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32),
+              newwin000->qwidget()->grab(QRect(0, 0, 800, 600)).toImage().convertToFormat(QImage::Format_RGB32));
 
     run("open " + wavFile("loud.wav", wav::ramp(5000)) + "\n");
     EXPECT_EQ(newvdra_001->screenMarks().note, "");

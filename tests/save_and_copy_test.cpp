@@ -77,6 +77,16 @@ TEST_F(SaveAndCopyTest, CtrlSWritesWhatTheBatchSnapshotWrites)
     EXPECT_EQ(messages_, "");
     const auto saved = folderContents(dir_ / "window");
     EXPECT_EQ(saved.size(), 8u);
+    // The window's picture is the window as built, 800 x 600: the overview strip the screen shows
+    // under it is not in a snapshot (the PNG's header gives its size at bytes 16 to 23).
+    ASSERT_EQ(newwin000->qwidget()->height(), 686);
+    const std::string& png = saved.at("window.png");
+    ASSERT_GT(png.size(), 24u);
+    const auto number = [&png](std::size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 | uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(number(16), 800u);
+    EXPECT_EQ(number(20), 600u);
     EXPECT_EQ(saved, folderContents(dir_ / "batch"));
 }
 

@@ -28,11 +28,13 @@ std::optional<std::string> devicePng(const WSDmwindowDev& device)
     return pngBytes(device.pixels(), PixelLayout::Rgb, device.width(), device.height(), std::size_t(device.width()) * 3);
 }
 
-// The window as it is painted, in the layout painting gives, which the encoder reads as it is.
-QImage windowImage(QWidget* window)
+// The window as it is painted, in the layout painting gives, which the encoder reads as it is: the
+// size it was built with, without what the screen alone adds below it (the overview strip).
+QImage windowImage(WSCbase* window)
 {
     const WSCnotesHidden notesHidden;
-    QImage image = window->grab().toImage();
+    const QRect built(0, 0, int(window->getProperty(WSNwidth)), int(window->getProperty(WSNheight)));
+    QImage image = window->qwidget()->grab(built).toImage();
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -129,7 +131,7 @@ std::optional<FileError> writeSnapshotInto(const std::string& folder)
         obsolete.insert(obsolete.end(), {"power.csv", "phase.csv"});
     }
     if (newwin000)
-        start(pictures, "window.png", [image = windowImage(newwin000->qwidget())] { return imagePng(image); });
+        start(pictures, "window.png", [image = windowImage(newwin000)] { return imagePng(image); });
     else
         obsolete.push_back("window.png");
     start(pictures, "state.txt", [text = stateText()] { return std::optional<std::string>(text); }, std::launch::deferred);

@@ -556,7 +556,8 @@ void installOverview()
     (void)factoryInstalled;
     State& s = state();
     QWidget* window = newwin000->qwidget();
-    newwin000->setPropertyV(WSNheight, static_cast<unsigned short>(kStripY + kPictureHeight + kAxisHeight + 2));
+    // The window grows by the strip on the screen; its own size, which snapshots show, stays as built.
+    window->setFixedSize(window->width(), kStripY + kPictureHeight + kAxisHeight + 2);
     s.strip = new Strip(window); // the window owns it
     s.strip->show();
     s.poll = new QTimer(s.strip);

@@ -7,6 +7,9 @@
 # WirePlumber and its PulseAudio service, on a session bus of its own, at 44100 Hz throughout).
 #   pulse_daemon.sh start DIR [KIND]  starts it (DIR/pulse.sock; the process group in DIR/daemon.pid)
 #   pulse_daemon.sh stop DIR          stops it by its process group
+#   pulse_daemon.sh drain DIR         reads away what waits in the source's pipe: the source reads it
+#                                     only while a stream records, so what an earlier test wrote can
+#                                     still be there, and would complete a take at once
 set -u
 action="$1"
 dir="$(realpath -m "$2")"
@@ -56,6 +59,19 @@ case "$action" in
     cat "$dir/daemon.log" 2>/dev/null
     exit 1
     ;;
+  drain)
+    python3 - "$dir/source.fifo" <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+try:
+    while os.read(fd, 65536):
+        pass
+except BlockingIOError:
+    pass
+os.close(fd)
+PY
+    exit $?
+    ;;
   stop)
     [ -f "$dir/daemon.pid" ] || exit 0
     pid=$(cat "$dir/daemon.pid")
@@ -66,5 +82,5 @@ case "$action" in
     exit 0
     ;;
 esac
-echo "usage: pulse_daemon.sh start|stop DIR"
+echo "usage: pulse_daemon.sh start|stop|drain DIR"
 exit 2

@@ -13,20 +13,8 @@ checks=0 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 trap '[ -n "${writer:-}" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
 
-# The source reads its pipe only while a stream records from it: what an earlier test or case
-# wrote may still wait there, and is read away first.
-drain_source() {
-python3 - "$dir/source.fifo" <<'PY'
-import os, sys
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
-try:
-    while os.read(fd, 65536):
-        pass
-except BlockingIOError:
-    pass
-os.close(fd)
-PY
-}
+# What an earlier test or case wrote may still wait in the source's pipe: it is read away first.
+drain_source() { bash "$(dirname "$0")/pulse_daemon.sh" drain "$dir"; }
 drain_source
 
 # Six seconds of a signal no stretch of which repeats, written as the server takes it.
