@@ -13,6 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# What an earlier test left in the source's pipe is read away first.
+bash "$(dirname "$0")/pulse_daemon.sh" drain "$dir"
 python3 - "$qelm" "$dir" "$work" <<'PY' || failures=$((failures + 1))
 import os, re, struct, subprocess, sys, threading, time
 qelm, pulse, work = sys.argv[1:4]
@@ -34,15 +36,6 @@ def write():
             written[0] = (at + 882) // 2
             time.sleep(max(0.0, start + (at + 882) / 88200 - time.monotonic()))
 
-# What an earlier test left in the source's pipe is read away first: the source reads its pipe
-# only while a stream records from it.
-fd = os.open(pulse + "/source.fifo", os.O_RDONLY | os.O_NONBLOCK)
-try:
-    while os.read(fd, 65536):
-        pass
-except BlockingIOError:
-    pass
-os.close(fd)
 writer = threading.Thread(target=write, daemon=True)
 writer.start()
 script = work + "/script"
