@@ -40,37 +40,22 @@ void WSDdev::drawLine(short x1, short y1, short x2, short y2)
         }
         return;
     }
-    // Integer Bresenham, from the first point to the second.
+    // Integer Bresenham, from the first point to the second. A line whose ends are on the image
+    // lies on it whole: its pixels need no check.
     int x = x1, y = y1;
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : (x1 > x2 ? -1 : 0);
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : (y1 > y2 ? -1 : 0);
     int err = dx + dy;
     const auto inside = [this](int px, int py) { return px >= 0 && py >= 0 && px < width_ && py < height_; };
-    if (inside(x1, y1) && inside(x2, y2)) {
-        // Every pixel lies between the two ends, so on the image: the same steps on a pointer.
-        const uint8_t r = uint8_t(foreColor_ >> 16), g = uint8_t(foreColor_ >> 8), b = uint8_t(foreColor_);
-        const std::ptrdiff_t stepX = 3 * sx, stepY = std::ptrdiff_t(width_) * 3 * sy;
-        uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 3];
-        for (int steps = std::max(dx, -dy); ; --steps) {
+    const bool onImage = inside(x1, y1) && inside(x2, y2);
+    const uint8_t r = uint8_t(foreColor_ >> 16), g = uint8_t(foreColor_ >> 8), b = uint8_t(foreColor_);
+    for (;;) {
+        if (onImage || inside(x, y)) {
+            uint8_t* p = &pixels_[(std::size_t(y) * width_ + std::size_t(x)) * 3];
             p[0] = r;
             p[1] = g;
             p[2] = b;
-            if (steps == 0)
-                break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                p += stepX;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                p += stepY;
-            }
         }
-        return;
-    }
-    for (;;) {
-        plot(x, y, foreColor_);
         if (x == x2 && y == y2)
             break;
         const int e2 = 2 * err;
