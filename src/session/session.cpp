@@ -61,7 +61,8 @@ void nowHolding(Held held, bool saved)
 // What would be lost, in plain words: "live take of 19:05:24", "recording of 19:05:24".
 std::string unsavedName()
 {
-    const std::string& name = held_.source == Source::Live && !keptName.empty() ? keptName : held_.name;
+    // A half second taken from the kept live sound is labelled with its place; the take is the freeze.
+    const std::string& name = held_.source == Source::Live && keptLive ? keptName : held_.name;
     for (const auto& [made, said] : {std::pair{"live ", "live take of "}, std::pair{"recording ", "recording of "}})
         if (name.rfind(made, 0) == 0)
             return said + name.substr(std::string(made).size());
