@@ -7,7 +7,7 @@ set -euo pipefail
 qelm="$(realpath "$1")"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${QELM_SCREENSHOT_X:-}" ]; then
-  exec env QELM_SCREENSHOT_X=1 xvfb-run -a -s "-screen 0 1000x800x24" "$0" "$@"
+  exec env QELM_SCREENSHOT_X=1 xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$@"
 fi
 work=$(mktemp -d)
 trap 'kill ${pid:-} 2>/dev/null; rm -rf "$work"' EXIT
@@ -19,10 +19,11 @@ pid=$!
 window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 xdotool windowmove "$window" 0 0
 sleep 0.5
-xdotool mousemove 42 630 click 1                                     # the overview: the first phrase
+xdotool mousemove 836 58 click 1                                     # the overview: the first phrase
 sleep 0.5
 xdotool mousemove 146 123 mousedown 1 mousemove 300 123 mouseup 1   # drag the slider
 sleep 0.8
-import -window root -crop 800x686+0+0 +repage "$work/shot.png"
+size=$(xwininfo -id "$window" | awk '/^  Width:/ { w = $NF } /^  Height:/ { h = $NF } END { print w "x" h }')
+import -window root -crop "$size+0+0" +repage "$work/shot.png"
 convert "$work/shot.png" -strip "$root/docs/screenshot.png"
 echo "screenshot: docs/screenshot.png"

@@ -61,6 +61,9 @@ expected = [
     ("image", "Phase of the segment over time and frequency", None),
     ("label", "file: " + sys.argv[1], None), ("label", "sample rate: 44100 Hz", None),
     ("label", "bits per sample: 16", None), ("label", "samples: 22050", None), ("label", "position: 0 samples", None),
+    # What the screen adds: the menu bar and its menus, the status line.
+    ("menu bar", "Menu bar", None), ("menu item", "File", None), ("menu item", "Sound", None), ("menu item", "Go", None),
+    ("menu item", "View", None), ("menu item", "Help", None), ("popup menu", "File", None), ("status bar", "Status line", None),
 ]
 passed = failed = 0
 for role, name, description in expected:

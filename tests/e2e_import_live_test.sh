@@ -44,9 +44,10 @@ shot back
 same imported back "$name" "Ctrl+PageUp did not come back to the label"
 same imported back "$whole" "Ctrl+PageUp did not come back to the same samples"
 
-# The overview strip under the views (client area 10, 602): a click near its start takes the half
-# second centred there, which is the file's first: the picture Ctrl+Home gives.
-xdotool mousemove 130 732 click 1
+# The overview strip right of the views, under the menu bar (client area 804, about 26): a click
+# near its start takes the half second centred there, which is the file's first: the picture
+# Ctrl+Home gives.
+xdotool mousemove 924 160 click 1
 shot strip
 differs back strip "$name" "a click in the overview did not move the half second"
 xdotool key ctrl+End

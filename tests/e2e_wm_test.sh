@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox) on a real X server (Xvfb): the window's class matches the
-# desktop entry, and after the window has been moved the file dialog and a refusal's message box
+# desktop entry, the whole window fits 1366x720, and after the window has been moved the file dialog and a refusal's message box
 # open 20 pixels right of and below it; after a question answered Yes the window has the keyboard
 # again; closing it from the title bar while sound plays ends qelm cleanly. Run under xvfb-run.
 #   e2e_wm_test.sh QELM STEREO_WAV SAMPLE PULSE_DIR
@@ -29,6 +29,21 @@ main=$(xdotool search --sync --onlyvisible --name '^Qelm$' | head -1)
 checks=$((checks + 1))
 class=$(xprop -id "$main" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "qelm", "Qelm"' ] || fail "window class: $class"
+
+# The whole window, title bar and borders included, fits a 1366x768 screen with a desktop panel:
+# at most 1366x720.
+checks=$((checks + 1))
+for _ in $(seq 50); do
+  extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | grep -o '[0-9].*' | tr -d ' ')
+  [ -n "$extents" ] && break
+  sleep 0.1
+done
+IFS=, read -r left right top bottom <<< "$extents"
+size=$(xwininfo -id "$main" | awk '/^  Width:/ { w = $NF } /^  Height:/ { h = $NF } END { print w, h }')
+read -r width height <<< "$size"
+outer_width=$((width + left + right)) outer_height=$((height + top + bottom))
+[ "$outer_width" -le 1366 ] && [ "$outer_height" -le 720 ] ||
+  fail "the window with its frame is ${outer_width}x${outer_height}, more than 1366x720"
 
 xdotool windowmove "$main" 450 380
 sleep 0.5

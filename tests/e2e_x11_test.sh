@@ -94,7 +94,9 @@ xdotool mousemove 140 290 key ctrl+c
 sleep 0.3
 checks=$((checks + 1))
 xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null
-[ "$(identify -format '%m %wx%h' "$work/clip.png" 2>/dev/null)" = "PNG 800x686" ] || fail "Ctrl+C did not copy the window's picture"
+read -r kind clip_width clip_height < <(identify -format '%m %w %h\n' "$work/clip.png" 2>/dev/null)
+[ "${kind:-}" = PNG ] && [ "${clip_width:-0}" -gt 800 ] && [ "${clip_height:-0}" -gt 600 ] ||
+  fail "Ctrl+C did not copy the window's picture (the window as the screen shows it, larger than built)"
 
 xdotool key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -130,13 +130,15 @@ TEST_F(ExplainsItselfTest, EveryMenuEntryDoesWhatItsKeyDoes)
         // where they have something to act on.
         if (names[i] == "Quit" || names[i].rfind("Overview: ", 0) == 0 || names[i] == "Save the two minutes kept from live")
             continue;
+        // A greyed entry does nothing; its key still says why it cannot be done.
+        EXPECT_EQ(actions[qsizetype(i)]->isEnabled(), names[i] != "Play the imported file on from here (Space: take the half second just heard)");
         observed();
         QTest::keyClick(window, inMenu[i]->key.key(), inMenu[i]->key.keyboardModifiers());
         const std::string byKey = observed();
         actions[qsizetype(i)]->trigger();
         const std::string byMenu = observed();
         EXPECT_FALSE(byKey.empty());
-        EXPECT_EQ(byMenu, byKey);
+        EXPECT_EQ(byMenu, actions[qsizetype(i)]->isEnabled() ? byKey : "");
     }
 }
 
@@ -202,12 +204,11 @@ TEST_F(ExplainsItselfTest, TheEmptyWindowSaysHowToStartOnTheScreenOnly)
     const std::vector<uint8_t> device = pixels(mdev);
     run("snapshot " + (dir_ / "empty").string() + "\n");
     EXPECT_EQ(pixels(mdev), device);
-    // The window's file is the window as built (800 x 600, without the overview strip under it)
+    // The window's file is the window as built (800 x 600, without what the screen adds around it)
     // without the note.
     const QImage file(QString::fromStdString((dir_ / "empty" / "window.png").string()));
     const WSCnotesHidden hidden;
-    EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32),
-              newwin000->qwidget()->grab(QRect(0, 0, 800, 600)).toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(file.convertToFormat(QImage::Format_RGB32), windowAsBuilt());
 
     run("open " + wavFile("loud.wav", wav::ramp(5000)) + "\n");
     EXPECT_EQ(newvdra_001->screenMarks().note, "");

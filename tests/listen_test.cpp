@@ -44,9 +44,10 @@ protected:
     std::string messages_;
 };
 
-// The view as the screen shows it, as RGB888 like its device.
+// The view as the screen shows it, as RGB888 like its device, without the screen's scale.
 QImage onScreen(WSCvdrawingArea* area)
 {
+    const WSCscalesHidden hidden;
     return area->qwidget()->grab().toImage().convertToFormat(QImage::Format_RGB888);
 }
 
@@ -55,9 +56,10 @@ QImage device(const WSDdev* dev)
     return QImage(dev->pixels(), dev->width(), dev->height(), dev->width() * 3, QImage::Format_RGB888).copy();
 }
 
-// Columns where the screen differs from the device.
+// Columns where the screen differs from the device, the scale and the notes left out.
 std::vector<int> markedColumns(WSCvdrawingArea* area, const WSDdev* dev)
 {
+    const WSCnotesHidden hidden;
     const QImage screen = onScreen(area), picture = device(dev);
     std::vector<int> columns;
     for (int x = 0; x < picture.width(); ++x)

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QImage>
+#include <QStatusBar>
 #include <QPixmap>
 #include <QTest>
 #include <QToolTip>
@@ -79,24 +80,26 @@ TEST_F(NotesTest, EveryQuietActionSaysWhyAndEverySuccessWhatItDid)
     }
 }
 
-TEST_F(NotesTest, TheNoteIsOnTheScreenOnlyAndGoesAway)
+TEST_F(NotesTest, TheNoteIsInTheStatusLineOnlyUntilTheNextAction)
 {
     run("open " + wavFile("t.wav", wav::ramp(3000)) + "\n");
     QWidget* window = newwin000->qwidget();
     const QImage before = window->grab().toImage();
+    const QImage built = windowAsBuilt();
     noteAfter(Qt::CTRL | Qt::SHIFT | Qt::Key_C, nullptr);
-    ASSERT_NE(newwin000->note(), "");
+    ASSERT_EQ(newwin000->note(), "No values copied: hold the mouse over the power or the phase map");
+    auto* line = window->findChild<QStatusBar*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->currentMessage().toStdString(), newwin000->note());
     EXPECT_NE(window->grab().toImage(), before); // painted on the screen
     run("snapshot " + (dir_ / "s").string() + "\n");
     EXPECT_EQ(QImage(QString::fromStdString((dir_ / "s" / "window.png").string())).convertToFormat(QImage::Format_RGB32),
-              before.copy(0, 0, 800, 600).convertToFormat(QImage::Format_RGB32)); // but in no picture of the window (as built)
-    // It goes after about two seconds (waited for up to eight, for a machine under load).
-    for (int waited = 0; waited < 80 && !newwin000->note().empty(); ++waited)
-        QTest::qWait(100);
+              built); // but in no picture of the window (as built)
+    // It stays while nothing is done (no timer takes it), and goes at the next key.
+    QCoreApplication::processEvents();
+    EXPECT_NE(newwin000->note(), "");
+    QTest::keyClick(window, Qt::Key_Right);
     EXPECT_EQ(newwin000->note(), "");
-    const QImage after = window->grab().toImage();
-    const WSCnotesHidden hidden;
-    EXPECT_EQ(after, window->grab().toImage()); // nothing of the note is painted any more
 }
 
 TEST_F(NotesTest, ARecordingShorterThanTheSegmentIsMarkedOverTheOldPictures)

@@ -74,8 +74,8 @@ TEST_F(OverviewWindowTest, TheWholeFileOnAbsoluteScales)
     EXPECT_EQ(span.count, kFrames);
     EXPECT_EQ(span.rate, kRate);
     const OverviewColumns& columns = overview::columns();
-    ASSERT_EQ(columns.size(), 780);
-    EXPECT_EQ(std::count(columns.made.begin(), columns.made.end(), 1), 780);
+    ASSERT_EQ(columns.size(), overview::kColumns);
+    EXPECT_EQ(std::count(columns.made.begin(), columns.made.end(), 1), overview::kColumns);
     EXPECT_EQ(columns.readableColumns, -1);
     // Full scale is 1: the sweep at -6 dBFS reaches 0.5, the tone at -30 dBFS 0.0316, the noise
     // beyond both.
@@ -98,7 +98,7 @@ TEST_F(OverviewWindowTest, AClickTakesTheHalfSecondCentredThereAndTheBandFollows
     QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 30));
     const Held held = session::held();
     ASSERT_EQ(held.source, Source::ImportedFile);
-    // Centred on the clicked column's first frame, to within a column (82 s / 780).
+    // Centred on the clicked column's first frame, to within a column (82 s over the strip).
     const double clicked = double(overview::frameAt(x)) / kRate;
     EXPECT_NEAR(double(held.start) / 44100, clicked - 0.25, 1.0 / 44100 + 1e-9);
     EXPECT_EQ(newvlab_000->getProperty(WSNlabelString).getString(), "seek_trap.flac " + timeText(held.start));
@@ -115,28 +115,28 @@ TEST_F(OverviewWindowTest, AClickTakesTheHalfSecondCentredThereAndTheBandFollows
     ASSERT_GT(before, 0);
     QTest::mouseRelease(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(bandMiddle - 100, 30));
     const double moved = double(before - session::held().start) / 44100;
-    EXPECT_NEAR(moved, 100 * 82.0 / 780, 0.001);
+    EXPECT_NEAR(moved, 100 * 82.0 / overview::kColumns, 0.001);
 }
 
 TEST_F(OverviewWindowTest, TheWheelZoomsAboutTheMouseDownToFiveMillisecondsAColumn)
 {
     importAndWait(kTrap);
-    const double x = 600;
+    const double x = overview::kColumns * 0.75;
     const int64_t under = overview::frameAt(x);
     wheel(x, 1);
     EXPECT_EQ(overview::span().count, kFrames / 2);
-    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(overview::span().count) / 780 + 1);
+    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(overview::span().count) / overview::kColumns + 1);
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     // Zoomed in, the columns are made anew from the file for the span shown.
-    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), 780);
+    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::kColumns);
     for (int i = 0; i < 20; ++i)
         wheel(x, 1);
-    EXPECT_EQ(overview::span().count, int64_t(std::ceil(0.005 * kRate * 780)));
-    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(kFrames) / 780);
+    EXPECT_EQ(overview::span().count, int64_t(std::ceil(0.005 * kRate * overview::kColumns)));
+    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(kFrames) / overview::kColumns);
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     // At 5 ms a column the sweep's single periods show: columns go through the waveform.
     const OverviewColumns& fine = overview::columns();
-    EXPECT_EQ(std::count(fine.made.begin(), fine.made.end(), 1), 780);
+    EXPECT_EQ(std::count(fine.made.begin(), fine.made.end(), 1), overview::kColumns);
     for (int i = 0; i < 10; ++i)
         wheel(x, -1);
     EXPECT_EQ(overview::span().count, kFrames);
@@ -153,14 +153,14 @@ TEST_F(OverviewWindowTest, KeysZoomShowTheBandAndPan)
     // The band stays where it was on the strip.
     const double band = overview::columnOf(30 * kRate + kRate / 4);
     EXPECT_GT(band, 0);
-    EXPECT_LT(band, 780);
+    EXPECT_LT(band, overview::kColumns);
     const int64_t zoomedFirst = overview::span().first;
     QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(overview::span().first, std::min<int64_t>(kFrames - kFrames / 4, zoomedFirst + kFrames / 8));
     const int64_t panned = overview::span().first;
     QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
     EXPECT_NE(overview::span().first, panned);
-    EXPECT_NEAR(overview::columnOf(30 * kRate + kRate / 4), 390, 1);
+    EXPECT_NEAR(overview::columnOf(30 * kRate + kRate / 4), overview::kColumns / 2, 1);
     QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(overview::span().first, 0);
     EXPECT_EQ(overview::span().count, kFrames);
@@ -236,7 +236,7 @@ TEST_F(OverviewWindowTest, OpeningAnotherFileWhileComputingCancelsAndNothingWait
     EXPECT_EQ(session::held().start, 22050);
     importAndWait(kFiles + "/long_48000_stereo.flac");
     EXPECT_EQ(overview::span().count, int64_t(std::llround(4.3 * kRate)));
-    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), 780);
+    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::kColumns);
     // The trap's cancelled overview was not kept: going back to it computes it.
     ASSERT_TRUE(session::importFile(kTrap, 0).carriedOut());
     EXPECT_FALSE(overview::fromCache());
@@ -250,8 +250,8 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
     EXPECT_EQ(overview::span().count, 3 * 96000);
     const long readable = long(std::ceil(overview::columnOf(held.format.frames)));
     EXPECT_EQ(overview::columns().readableColumns, readable);
-    EXPECT_GT(readable, 780 * 4 / 10);
-    EXPECT_LT(readable, 780 * 8 / 10);
+    EXPECT_GT(readable, overview::kColumns * 4 / 10);
+    EXPECT_LT(readable, overview::kColumns * 8 / 10);
     EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.begin() + readable - 1, 1), readable - 1);
 
     // ADTS AAC states no length: FFmpeg's guess from the bit rate is a little long. The file is not
@@ -274,7 +274,6 @@ TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)
     // A WAV file "select WAVE" reads is shown too: all of it, the band at its start.
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     EXPECT_EQ(overview::span().count, 1000);
-    EXPECT_EQ(newwin000->qwidget()->height(), 686);
 }
 
 } // namespace

@@ -351,7 +351,7 @@ TEST_F(RecordWithServerTest, LiveMapsAreThoseOfAFreshAnalysisWhateverTheUserDoes
     // Ctrl+C copies the window's picture while live too.
     QApplication::clipboard()->clear();
     QTest::keyClick(newwin000->qwidget(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->image().width(), 800);
+    EXPECT_EQ(QApplication::clipboard()->image().width(), newwin000->qwidget()->width());
     EXPECT_EQ(dialogs_, "");
 }
 
@@ -362,10 +362,12 @@ TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
     startWriting();
     collectDialogs(false);
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
-    // A second of sound has come, and the strip has scrolled in its columns (6785 samples each).
-    ASSERT_TRUE(QTest::qWaitFor([] { return liveSamplesTaken() > 44100 && overview::columns().size() == 780 && overview::columns().made[773]; }, 5000));
+    // A second of sound has come, and the strip has scrolled in its columns (two minutes over the
+    // strip: 12600 samples each).
+    constexpr std::size_t last = overview::kColumns - 1;
+    ASSERT_TRUE(QTest::qWaitFor([] { return liveSamplesTaken() > 44100 && overview::columns().size() == last + 1 && overview::columns().made[last - 2]; }, 5000));
     EXPECT_FALSE(overview::columns().made[0]);
-    EXPECT_NEAR(overview::columns().high[779], 9000 / 32768.0, 0.01); // the written sine's peak
+    EXPECT_NEAR(overview::columns().high[last], 9000 / 32768.0, 0.01); // the written sine's peak
     QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
     ASSERT_FALSE(isLive());
     const std::shared_ptr<const std::vector<int16_t>> kept = session::keptSound();
@@ -379,8 +381,8 @@ TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
     // The strip holds all of it; a click takes the half second centred there.
     ASSERT_TRUE(overview::waitUntilComputed(5000));
     EXPECT_EQ(overview::span().count, frozen.length);
-    QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 30));
-    const int64_t start = std::max<int64_t>(0, overview::frameAt(400) - 11025);
+    QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(overview::kColumns / 2, 30));
+    const int64_t start = std::max<int64_t>(0, overview::frameAt(overview::kColumns / 2) - 11025);
     EXPECT_EQ(session::held().start, std::min(start, frozen.length - 22050));
     EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize),
               std::vector<int16_t>(kept->begin() + session::held().start, kept->begin() + session::held().start + 22050));

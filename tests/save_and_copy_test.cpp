@@ -77,9 +77,11 @@ TEST_F(SaveAndCopyTest, CtrlSWritesWhatTheBatchSnapshotWrites)
     EXPECT_EQ(messages_, "");
     const auto saved = folderContents(dir_ / "window");
     EXPECT_EQ(saved.size(), 8u);
-    // The window's picture is the window as built, 800 x 600: the overview strip the screen shows
-    // under it is not in a snapshot (the PNG's header gives its size at bytes 16 to 23).
-    ASSERT_EQ(newwin000->qwidget()->height(), 686);
+    // The window's picture is the window as built, 800 x 600: what the screen adds around it (menu
+    // bar, scales, overview strip, status line) is not in a snapshot (the PNG's header gives its
+    // size at bytes 16 to 23).
+    ASSERT_GT(newwin000->qwidget()->width(), 800);
+    ASSERT_GT(newwin000->qwidget()->height(), 600);
     const std::string& png = saved.at("window.png");
     ASSERT_GT(png.size(), 24u);
     const auto number = [&png](std::size_t at) {
@@ -152,7 +154,7 @@ TEST_F(SaveAndCopyTest, CtrlCCopiesTheWindowOrTheViewUnderTheMouse)
     const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB888);
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboardImage(), before); // without the note that says it was copied
-    EXPECT_EQ(clipboardImage().size(), QSize(800, 686)); // the views and the overview strip under them
+    EXPECT_EQ(clipboardImage().size(), window->size()); // the window as the screen shows it
 
     for (const View& view : kViews) {
         pointAt(*view.area, QPoint(50, 40));

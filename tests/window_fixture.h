@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +41,22 @@ inline std::string text(const char* className, const char* instanceName, const c
 }
 inline std::string label(const char* instanceName) { return text(WSCvlabel::kClassName, instanceName); }
 inline std::string slider(const char* property) { return text(WSCvslider::kClassName, "newvsli_000", property); }
+
+// The window as built, pieced together from the screen: each of its widgets' own picture at the
+// place its properties give, on the window's background, 800 x 600.
+inline QImage windowAsBuilt()
+{
+    const WSCscalesHidden hidden;
+    QWidget* window = newwin000->qwidget();
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(window->palette().color(window->backgroundRole()));
+    QPainter painter(&image);
+    for (WSCbase* object : WSGIappObjectList()->all())
+        if (object->getParent() == newwin000 && object->qwidget()->isVisible())
+            painter.drawImage(QPoint(std::stoi(object->getProperty(WSNx).getString()), std::stoi(object->getProperty(WSNy).getString())),
+                              object->qwidget()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    return image;
+}
 
 class WindowTest : public ::testing::Test {
 protected:

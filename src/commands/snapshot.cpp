@@ -28,13 +28,11 @@ std::optional<std::string> devicePng(const WSDmwindowDev& device)
     return pngBytes(device.pixels(), PixelLayout::Rgb, device.width(), device.height(), std::size_t(device.width()) * 3);
 }
 
-// The window as it is painted, in the layout painting gives, which the encoder reads as it is: the
-// size it was built with, without what the screen alone adds below it (the overview strip).
+// The window as built, in the layout painting gives, which the encoder reads as it is: without
+// what the screen alone adds around it (menu bar, scales, captions, overview strip, status line).
 QImage windowImage(WSCbase* window)
 {
-    const WSCnotesHidden notesHidden;
-    const QRect built(0, 0, int(window->getProperty(WSNwidth)), int(window->getProperty(WSNheight)));
-    QImage image = window->qwidget()->grab(built).toImage();
+    QImage image = WSGFcast<WSCmainWindow>(window)->builtPicture();
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 

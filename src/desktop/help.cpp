@@ -97,16 +97,17 @@ std::unique_ptr<QMenu> makeContextMenu(const View* pointed)
     for (const Command& command : commandTable()) {
         if (!command.inMenu)
             continue;
-        QAction* action = menu->addAction(QString::fromUtf8(command.name));
-        // Shown beside the entry; the window's own shortcuts do the work.
-        action->setShortcut(QKeySequence(command.key));
-        action->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(action, &QAction::triggered, [&command, pointed] { command.run(pointed); });
+        addCommandEntry(*menu, command, pointed);
     }
     menu->addSeparator();
-    addDeviceMenu(*menu, "Sound output", sound::outputs, sound::chosenOutput, sound::chooseOutput, kOutputSetting);
-    addDeviceMenu(*menu, "Sound input", sound::inputs, sound::chosenInput, sound::chooseInput, kInputSetting);
+    addSoundDeviceMenus(*menu);
     return menu;
+}
+
+void addSoundDeviceMenus(QMenu& menu)
+{
+    addDeviceMenu(menu, "Sound output", sound::outputs, sound::chosenOutput, sound::chooseOutput, kOutputSetting);
+    addDeviceMenu(menu, "Sound input", sound::inputs, sound::chosenInput, sound::chooseInput, kInputSetting);
 }
 
 void installDeviceChoices()
@@ -142,6 +143,12 @@ std::string aboutText()
 }
 
 void showAbout() { showMessageBesideWindow(aboutText()); }
+
+void showManualPlace()
+{
+    showMessageBesideWindow("The manual page: type man qelm in a terminal. It is installed as " QELM_MANUAL_PAGE
+                            "; in the sources it is data/qelm.1.");
+}
 
 void showKeysSheet()
 {

@@ -12,6 +12,12 @@ struct View;
 // under the mouse when the menu opened, which the copy commands take.
 std::unique_ptr<QMenu> makeContextMenu(const View* pointed);
 
+// The sound server's outputs and inputs, each a submenu that lists them when it opens.
+void addSoundDeviceMenus(QMenu& menu);
+
+// Where the manual page is.
+void showManualPlace();
+
 // About: the version, the licence, where the manual is, and the libraries with their versions.
 std::string aboutText();
 void showAbout();

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kStripX = 10, kStripY = 602, kStripWidth = 780, kPictureHeight = 64, kAxisHeight = 18;
+constexpr int kStripWidth = overview::kColumns, kPictureHeight = 64, kAxisHeight = overview::kHeight - kPictureHeight;
 constexpr int kSampleRate = 44100;      // the rate excerpts are taken at
 constexpr double kFinestColumn = 0.005; // seconds a column, zoomed in as far as it goes
 constexpr uint64_t kCacheBytes = 64ull << 20;
@@ -104,7 +104,7 @@ public:
         setAccessibleDescription("The envelope above the power over time and frequency of the whole file, with the held "
                                  "half second as a band: click to take the half second there, drag the band, use the "
                                  "wheel to zoom");
-        setGeometry(kStripX, kStripY, kStripWidth, kPictureHeight + kAxisHeight);
+        setFixedSize(kStripWidth, kPictureHeight + kAxisHeight);
         device_ = std::unique_ptr<WSDmwindowDev>(WSDmwindowDev::getNewInstance());
         device_->createImage(kStripWidth, kPictureHeight);
         setMouseTracking(false);
@@ -555,10 +555,7 @@ void installOverview()
     static const bool factoryInstalled = (QAccessible::installFactory(stripAccessible), true);
     (void)factoryInstalled;
     State& s = state();
-    QWidget* window = newwin000->qwidget();
-    // The window grows by the strip on the screen; its own size, which snapshots show, stays as built.
-    window->setFixedSize(window->width(), kStripY + kPictureHeight + kAxisHeight + 2);
-    s.strip = new Strip(window); // the window owns it
+    s.strip = new Strip(newwin000->qwidget()); // the window owns it; the screen's layout places it
     s.strip->show();
     s.poll = new QTimer(s.strip);
     s.poll->setInterval(30);

@@ -1,4 +1,4 @@
-// The overview strip under the views: the whole of the file the held half second comes from (its
+// The overview strip beside the views: the whole of the file the held half second comes from (its
 // envelope above a coarse spectrogram, a time axis, the held half second as a band), computed in
 // the background and kept in the user's cache folder. A click takes the half second centred there,
 // the band can be dragged, the wheel zooms down to 5 ms a column. Drawn on the screen only.
@@ -13,6 +13,9 @@ struct OverviewColumns;
 void installOverview();
 
 namespace overview {
+
+// The strip's size: one column of the overview a pixel.
+constexpr int kColumns = 420, kHeight = 82;
 
 QWidget* strip();
 

@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,9 +18,11 @@
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStatusBar>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -129,16 +132,66 @@ void WSCmainWindow::showNote(const std::string& text)
 {
     if (!widget_)
         return;
+    if (auto* line = widget_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        line->showMessage(toQString(text));
+        return;
+    }
     auto* note = widget_->findChild<WindowNote*>(QStringLiteral("windowNote"), Qt::FindDirectChildrenOnly);
     if (!note)
         note = new WindowNote(widget_);
     note->show(toQString(text));
 }
 
+void WSCmainWindow::clearNote()
+{
+    if (auto* line = widget_ ? widget_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        line->clearMessage();
+}
+
 std::string WSCmainWindow::note() const
 {
-    const auto* note = widget_ ? widget_->findChild<WindowNote*>(QStringLiteral("windowNote"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!widget_)
+        return {};
+    if (const auto* line = widget_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        return line->currentMessage().toStdString();
+    const auto* note = widget_->findChild<WindowNote*>(QStringLiteral("windowNote"), Qt::FindDirectChildrenOnly);
     return note && note->isVisible() ? note->text().toStdString() : std::string();
+}
+
+QStatusBar* WSCmainWindow::statusLine()
+{
+    if (auto* line = widget_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        return line;
+    auto* line = new QStatusBar(widget_);
+    line->setSizeGripEnabled(false);
+    line->show();
+    return line;
+}
+
+void WSCmainWindow::setScreenSize(int width, int height)
+{
+    screenWidth_ = width;
+    screenHeight_ = height;
+    if (widget_)
+        widget_->setFixedSize(width, height);
+}
+
+QImage WSCmainWindow::builtPicture() const
+{
+    const WSCnotesHidden notesHidden;
+    const WSCscalesHidden scalesHidden;
+    QImage image(int(longProperty(WSNwidth, defaultWidth_)), int(longProperty(WSNheight, defaultHeight_)), QImage::Format_RGB32);
+    image.fill(widget_->palette().color(widget_->backgroundRole()));
+    QPainter painter(&image);
+    for (WSCbase* object : WSGIappObjectList()->all()) {
+        QWidget* child = object->getParent() == this ? object->qwidget() : nullptr;
+        if (child && child->isVisibleTo(widget_))
+            child->render(&painter, QPoint(int(std::strtol(object->getProperty(WSNx).getString(), nullptr, 10)),
+                                           int(std::strtol(object->getProperty(WSNy).getString(), nullptr, 10))),
+                          QRegion(),
+                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return image;
 }
 
 void WSCmainWindow::propertyChanged(const std::string& name)
@@ -149,7 +202,10 @@ void WSCmainWindow::propertyChanged(const std::string& name)
         widget_->setWindowTitle(toQString(getProperty(WSNtitleString).getString()));
     } else if (name == WSNx || name == WSNy || name == WSNwidth || name == WSNheight) {
         widget_->move(int(longProperty(WSNx)), int(longProperty(WSNy)));
-        widget_->setFixedSize(int(longProperty(WSNwidth, defaultWidth_)), int(longProperty(WSNheight, defaultHeight_)));
+        if (screenWidth_ > 0)
+            widget_->setFixedSize(screenWidth_, screenHeight_);
+        else
+            widget_->setFixedSize(int(longProperty(WSNwidth, defaultWidth_)), int(longProperty(WSNheight, defaultHeight_)));
     } else {
         WSCbase::propertyChanged(name);
     }
@@ -517,6 +573,8 @@ protected:
             painter.setPen(QColor(200, 40, 40));
             painter.drawPolyline(line);
         }
+        if (!area_->ticks_.empty() && !WSCscalesHidden::active())
+            paintScale(painter);
         if (!marks.note.empty() && !WSCnotesHidden::active()) {
             // A line of text on a pale box in the middle of the area.
             const QString note = toQString(marks.note);
@@ -531,6 +589,25 @@ protected:
     }
 
 private:
+    // Each tick's text in a pale box just above the bottom edge, so that it reads over any picture.
+    void paintScale(QPainter& painter)
+    {
+        QFont font = painter.font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        for (const ScaleTick& tick : area_->ticks_) {
+            const QString text = toQString(tick.text);
+            QRect box = metrics.boundingRect(text).adjusted(-2, 0, 2, 0);
+            box.moveTo(std::clamp(tick.x - box.width() / 2, 0, width() - box.width()), height() - box.height() - 4);
+            painter.fillRect(box, QColor(255, 255, 255, 200));
+            painter.setPen(QColor(40, 40, 40));
+            painter.drawText(box, Qt::AlignCenter, text);
+            painter.drawLine(tick.x, height() - 4, tick.x, height() - 1);
+        }
+    }
+
     // The picture in the screen's own layout, converted here a row at a time: Qt's conversion of an
     // RGB888 image at every paint hands the work to a thread pool, which costs more than it saves
     // for pictures of this size, many times a second while live.
@@ -607,6 +684,15 @@ void WSCvdrawingArea::initialize()
             widget_->update();
         }
     });
+}
+
+void WSCvdrawingArea::setScaleTicks(const std::vector<ScaleTick>& ticks)
+{
+    if (ticks == ticks_)
+        return;
+    ticks_ = ticks;
+    if (widget_)
+        widget_->update();
 }
 
 void WSCvdrawingArea::setScreenMarks(const ScreenMarks& marks)

@@ -3,6 +3,9 @@
 
 #include "toolkit/ws_base.h"
 
+class QImage;
+class QStatusBar;
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +26,20 @@ private:
     static inline int count_ = 0;
 };
 
+// While one lives, the views' scales are left out of what is painted: the window as built shows
+// none (they are the screen's, beside the Parts' own pictures).
+class WSCscalesHidden {
+public:
+    WSCscalesHidden() { ++count_; }
+    ~WSCscalesHidden() { --count_; }
+    WSCscalesHidden(const WSCscalesHidden&) = delete;
+    WSCscalesHidden& operator=(const WSCscalesHidden&) = delete;
+    static bool active() { return count_ > 0; }
+
+private:
+    static inline int count_ = 0;
+};
+
 class WSCmainWindow : public WSCbase {
 public:
     static constexpr const char* kClassName = "WSCmainWindow";
@@ -31,10 +48,23 @@ public:
     void* cast(const char* className) override;
     void initialize() override;
 
-    // A short note at the foot of the window, on the screen only, for about two seconds (a new one
-    // replaces it). note() is the note shown, "" when none.
+    // A short note, on the screen only: in the status line when the window has one, until the next
+    // note or action (clearNote); else at the foot of the window for about two seconds. note() is
+    // the note shown, "" when none.
     void showNote(const std::string& text);
+    void clearNote();
     std::string note() const;
+
+    // The window's size on the screen, larger than built to hold what the screen adds beside and
+    // under it; its properties keep the built size and its children their built places.
+    void setScreenSize(int width, int height);
+
+    // The window as built, whatever the screen adds: its children painted at their built places on
+    // its background, WSNwidth x WSNheight, with no note.
+    QImage builtPicture() const;
+
+    // A status line at the foot of the screen, made at the first call; notes go there from then on.
+    QStatusBar* statusLine();
 
 protected:
     void propertyChanged(const std::string& name) override;
@@ -42,6 +72,7 @@ protected:
 private:
     // WSNx and WSNy follow the window wherever it is moved: its frame's top-left on the screen.
     class Frame;
+    int screenWidth_ = 0, screenHeight_ = 0;
 };
 
 // A push button; Enter and Return press it when it has the focus.
@@ -149,6 +180,16 @@ public:
     void setScreenMarks(const ScreenMarks& marks);
     const ScreenMarks& screenMarks() const { return marks_; }
 
+    // A scale along the bottom edge, on the screen only (like the notes, in no picture taken of the
+    // window): at each column x, a tick and its text.
+    struct ScaleTick {
+        int x;
+        std::string text;
+        bool operator==(const ScaleTick&) const = default;
+    };
+    void setScaleTicks(const std::vector<ScaleTick>& ticks);
+    const std::vector<ScaleTick>& scaleTicks() const { return ticks_; }
+
 
 private:
     class Surface;
@@ -158,4 +199,5 @@ private:
     bool painting_ = false;
     bool pictureCopied_ = false; // the window device got a new picture since the last paint
     ScreenMarks marks_;
+    std::vector<ScaleTick> ticks_;
 };

@@ -1,0 +1,415 @@
+#include "desktop/scales.h"
+
+#include "analysis/analysis_core.h"
+#include "commands/levels.h"
+#include "commands/live.h"
+#include "draw/cmnDraw.h"
+#include "procs/proc_common.h"
+#include "session/session.h"
+#include "state/analysis_state.h"
+#include "toolkit/ws.h"
+#include "window/newwin000.h"
+#include "window/views.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRulerHeight = 16, kSideWidth = 188, kGap = 6;
+constexpr double kPhaseScale = 3.14; // the phase map's grey g stands for (g - 128) * 3.14 / 128 rad
+
+// The wave views' scales are drawn over their bottom edge; the maps' beside and under them.
+enum class Piece { WholeTime, SegmentTime, MapTime, MapSide };
+constexpr Piece kPieces[] = {Piece::WholeTime, Piece::SegmentTime, Piece::MapTime, Piece::MapSide};
+
+struct Content {
+    std::vector<ScaleLabel> labels;
+    std::vector<QLine> ticks;
+    QRect bar, secondBar; // grey bars, dark at the bottom; empty: none
+};
+
+QFont scaleFont()
+{
+    QFont font = newwin000->qwidget()->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+    else
+        font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
+    return font;
+}
+
+std::string format(const char* pattern, double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+// The decimals a step of the 1-2-5 kind needs.
+int decimalsOf(double step) { return step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9)); }
+
+// Steps 1, 2, 5 times a power of ten, from the smallest that could be wanted up.
+std::vector<double> niceSteps(double smallest)
+{
+    std::vector<double> steps;
+    for (double decade = std::pow(10.0, std::floor(std::log10(smallest))); steps.size() < 12; decade *= 10)
+        for (const double m : {1.0, 2.0, 5.0})
+            if (m * decade >= smallest * (1 - 1e-12))
+                steps.push_back(m * decade);
+    return steps;
+}
+
+QRect textBox(const QFontMetrics& metrics, const std::string& text)
+{
+    return metrics.boundingRect(QString::fromStdString(text)).adjusted(-1, 0, 1, 0);
+}
+
+bool overlapsAny(const std::vector<ScaleLabel>& labels, const QRect& box)
+{
+    for (const ScaleLabel& label : labels)
+        if (label.box.adjusted(-kGap / 2, -1, kGap / 2, 1).intersects(box))
+            return true;
+    return false;
+}
+
+// Where the plot of a view lies in the window, and its size in pixels.
+struct Plot {
+    const char* view;
+    QRect area;  // the drawing area, in the window
+    PlotFrame f;
+    long P, Q;   // columns and rows inside the frame
+};
+
+Plot plotOf(WSCvdrawingArea* area, const char* name)
+{
+    const PlotFrame f = plotFrameOf(area);
+    return {name, area->qwidget()->geometry(), f, f.W - 2 * f.mx, f.H - 2 * f.my};
+}
+
+// Time labels under a plot showing count samples from first on, at rate: round times, as dense as
+// they go without touching. The column of time t is the one whose readout is nearest to t.
+void timeLabels(Content& content, const Plot& plot, long first, long count, int rate, int top, bool over)
+{
+    if (count <= 0 || rate <= 0 || plot.P <= 0)
+        return;
+    const QFontMetrics metrics(scaleFont());
+    const double firstMs = 1000.0 * double(first) / rate, spanMs = 1000.0 * double(count) / rate;
+    const bool seconds = firstMs + spanMs >= 10000;
+    for (const double step : niceSteps(spanMs / double(plot.P))) {
+        if (seconds && step < 1)
+            continue;
+        Content tried;
+        bool fits = true;
+        for (double t = std::ceil(firstMs / step - 1e-9) * step + 0.0; t < firstMs + spanMs && fits; t += step) {
+            t = t == 0 ? 0.0 : t; // no "-0"
+            const double sample = t * rate / 1000.0 - double(first);
+            const long column = long(std::lround(sample * double(plot.P) / double(count)));
+            if (column >= plot.P)
+                break;
+            const int x = plot.area.left() + int(plot.f.mx + column);
+            const std::string text = seconds ? format(step >= 1000 ? "%.0f s" : step >= 100 ? "%.1f s" : step >= 10 ? "%.2f s" : "%.3f s", t / 1000)
+                                             : format(("%." + std::to_string(decimalsOf(step)) + "f").c_str(), t);
+            QRect box = textBox(metrics, text).adjusted(-1, 0, 1, 0);
+            box.moveTo(x - box.width() / 2, over ? top - box.height() - 4 : top + 5);
+            if (box.left() < plot.area.left())
+                box.moveLeft(plot.area.left());
+            if (box.right() > plot.area.right())
+                box.moveRight(plot.area.right());
+            fits = !overlapsAny(tried.labels, box);
+            tried.labels.push_back({text, box, plot.view, false, int(plot.f.mx + column), seconds ? t / 1000 : t});
+            tried.ticks.emplace_back(x, over ? top - 3 : top, x, over ? top : top + 3);
+        }
+        if (!fits || tried.labels.empty())
+            continue;
+        // The unit after the last number, when it has room there.
+        ScaleLabel last = tried.labels.back();
+        tried.labels.pop_back();
+        if (!seconds) {
+            QRect box = textBox(metrics, last.text + " ms").adjusted(-1, 0, 1, 0);
+            box.moveTo(tried.ticks.back().x1() - box.width() / 2, last.box.top());
+            if (box.right() > plot.area.right())
+                box.moveRight(plot.area.right());
+            if (!overlapsAny(tried.labels, box)) {
+                last.text += " ms";
+                last.box = box;
+            }
+        }
+        tried.labels.push_back(last);
+        for (auto& label : tried.labels)
+            content.labels.push_back(label);
+        content.ticks.insert(content.ticks.end(), tried.ticks.begin(), tried.ticks.end());
+        return;
+    }
+}
+
+// In kHz, the unit only after the top one.
+std::string kilohertzText(double hz, int decimals, bool withUnit)
+{
+    return format(("%." + std::to_string(decimals) + (withUnit ? "f kHz" : "f")).c_str(), hz / 1000);
+}
+
+// Frequency labels beside a map: round frequencies at the rows whose readout is nearest, and half
+// the analysed rate at the top row. rightOf: the labels stand right of x, else they end left of x.
+void frequencyLabels(Content& content, const Plot& plot, int x, bool rightOf)
+{
+    const long bins = selFreqSize / 2;
+    if (sampleFreq <= 0 || bins <= 0 || plot.Q <= 0)
+        return;
+    const QFontMetrics metrics(scaleFont());
+    const double binHz = double(sampleFreq) / selFreqSize, half = sampleFreq / 2.0;
+    const auto place = [&](Content& into, double hz, long v, const std::string& text) {
+        const int y = plot.area.top() + int(plot.f.H - plot.f.my - v);
+        QRect box = textBox(metrics, text);
+        box.moveTop(y - box.height() / 2);
+        rightOf ? box.moveLeft(x + 5) : box.moveRight(x - 5);
+        into.labels.push_back({text, box, plot.view, true, int(plot.f.H - plot.f.my - v), hz});
+        into.ticks.emplace_back(rightOf ? x : x - 3, y, rightOf ? x + 3 : x, y);
+    };
+    const std::string topText = kilohertzText(half, half == std::floor(half / 1000) * 1000 ? 0 : 2, true);
+    for (const double step : niceSteps(half * 14 / double(plot.Q))) {
+        Content tried;
+        place(tried, half, plot.Q - 1, topText);
+        const ScaleLabel topLabel = tried.labels.back();
+        tried.labels.clear();
+        bool fits = true;
+        for (double hz = 0; hz < half && fits; hz += step) {
+            const long bin = long(std::lround(hz / binHz));
+            const long v = std::min(plot.Q - 1, long(std::floor((double(bin) + 0.5) * double(plot.Q) / double(bins))));
+            Content one;
+            place(one, hz, v, kilohertzText(hz, decimalsOf(step / 1000), false));
+            if (overlapsAny({topLabel}, one.labels[0].box))
+                break; // the top's own label stands there
+            fits = !overlapsAny(tried.labels, one.labels[0].box);
+            tried.labels.push_back(one.labels[0]);
+            tried.ticks.push_back(one.ticks[0]);
+        }
+        if (!fits)
+            continue;
+        tried.labels.push_back(topLabel);
+        tried.ticks.emplace_back(rightOf ? x : x - 3, topLabel.box.center().y(), rightOf ? x + 3 : x, topLabel.box.center().y());
+        content.labels.insert(content.labels.end(), tried.labels.begin(), tried.labels.end());
+        content.ticks.insert(content.ticks.end(), tried.ticks.begin(), tried.ticks.end());
+        return;
+    }
+}
+
+// A grey bar beside a map's plot, 0 at the bottom row and 255 at the top, and labels at the rows
+// of the given values; greyOf turns a value into its grey (outside 0..255: not shown).
+void greyBar(Content& content, const Plot& plot, int barLeft, const std::vector<double>& values,
+             const std::function<double(double)>& greyOf, const std::function<std::string(double)>& textOf)
+{
+    const int bottom = plot.area.top() + int(plot.f.H - plot.f.my), top = bottom - int(plot.Q) + 1;
+    content.bar = QRect(barLeft, top, 10, bottom - top + 1);
+    const QFontMetrics metrics(scaleFont());
+    for (const double value : values) {
+        const double grey = greyOf(value);
+        if (!(grey >= 0 && grey <= 255))
+            continue;
+        const int y = bottom - int(std::lround(grey / 255.0 * double(plot.Q - 1)));
+        QRect box = textBox(metrics, textOf(value));
+        box.moveTop(y - box.height() / 2);
+        box.moveLeft(barLeft + 15);
+        if (overlapsAny(content.labels, box))
+            continue;
+        content.labels.push_back({textOf(value), box, plot.view, true, y - plot.area.top(), value});
+        content.ticks.emplace_back(barLeft + 10, y, barLeft + 12, y);
+    }
+}
+
+Content contentOf(Piece piece)
+{
+    Content content;
+    if (!siii || sampleFreq <= 0)
+        return content;
+    const Plot whole = plotOf(newvdra_001, "newvdra_001"), segment = plotOf(newvdra_002, "newvdra_002");
+    const Plot power = plotOf(newvdra_000, "newvdra_000"), phase = plotOf(newvdra_003, "newvdra_003");
+    const long frames = long(selsize) - selFreqSize;
+    switch (piece) {
+    case Piece::WholeTime:
+        timeLabels(content, whole, 0, maxsize, sampleFreq, whole.area.bottom() + 1, true);
+        break;
+    case Piece::SegmentTime:
+        if (seliii)
+            timeLabels(content, segment, sliderPosition(), selsize, sampleFreq, segment.area.bottom() + 1, true);
+        break;
+    case Piece::MapTime:
+        if (seliii && frames > 0) {
+            timeLabels(content, power, sliderPosition(), frames, sampleFreq, power.area.bottom() + 1, false);
+            timeLabels(content, phase, sliderPosition(), frames, sampleFreq, phase.area.bottom() + 1, false);
+        }
+        break;
+    case Piece::MapSide: {
+        if (!seliii || frames <= 0)
+            break;
+        // The two maps share their rows: one frequency scale serves both.
+        const int x = phase.area.right() + 1;
+        frequencyLabels(content, phase, x, true);
+        greyBar(content, phase, x + 66, {-3, -2, -1, 0, 1, 2, 3}, [](double r) { return 128.0 + r * 128.0 / kPhaseScale; },
+                [](double r) { return r == 3 ? std::string("+3 rad") : r == 0 ? std::string("0") : format("%+.0f", r); });
+        const double peak = powerMapPeak();
+        if (peak > 0) {
+            // The grey of d dB, by the formula the readout turns greys into dB with, run backwards.
+            const double fullScale = 32768.0 * (0.54 * selFreqSize - 0.46) / (2.0 * selFreqSize);
+            std::vector<double> decibels;
+            for (double d = 0; d >= -200; d -= 20)
+                decibels.push_back(d);
+            Content bar;
+            greyBar(bar, power, x + 124, decibels,
+                    [&](double d) { return 255.0 * std::log1p(fullScale * fullScale * std::pow(10.0, d / 10)) / peak; },
+                    [](double d) { return d == 0 ? std::string("0 dB") : format("%.0f dB", d); });
+            content.labels.insert(content.labels.end(), bar.labels.begin(), bar.labels.end());
+            content.ticks.insert(content.ticks.end(), bar.ticks.begin(), bar.ticks.end());
+            content.secondBar = bar.bar;
+        }
+        break;
+    }
+    }
+    return content;
+}
+
+// One scale: paints what contentOf gives, in the window's coordinates moved to its own.
+class ScaleWidget : public QWidget {
+public:
+    ScaleWidget(QWidget* window, Piece piece) : QWidget(window), piece_(piece)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(scaleFont());
+        setAccessibleName(QString::fromUtf8(piece == Piece::MapTime ? "The maps' time scale, in ms"
+                                            : piece == Piece::MapSide ? "The maps' frequency scale, and grey bars of phase in rad and power in dB"
+                                                                      : "A wave view's time scale"));
+    }
+
+    Piece piece() const { return piece_; }
+
+    // Repaints only when what it shows has changed (the live view renews many times a second).
+    void follow()
+    {
+        Content content = shown_ ? contentOf(piece_) : Content{};
+        if (WSCvdrawingArea* area = piece_ == Piece::WholeTime ? newvdra_001 : piece_ == Piece::SegmentTime ? newvdra_002 : nullptr) {
+            std::vector<WSCvdrawingArea::ScaleTick> ticks;
+            const int left = area->qwidget()->x();
+            for (const ScaleLabel& label : content.labels)
+                ticks.push_back({label.box.center().x() - left, label.text});
+            for (std::size_t i = 0; i < ticks.size() && i < content.ticks.size(); ++i)
+                ticks[i].x = content.ticks[i].x1() - left;
+            area->setScaleTicks(ticks);
+        }
+        if (!sameAs(content)) {
+            content_ = std::move(content);
+            update();
+        }
+    }
+
+    void show(bool shown)
+    {
+        shown_ = shown;
+        setVisible(shown && piece_ != Piece::WholeTime && piece_ != Piece::SegmentTime);
+        follow();
+    }
+
+    const Content& content() const { return content_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.translate(-pos());
+        for (const QRect& bar : {content_.bar, content_.secondBar}) {
+            if (bar.isEmpty())
+                continue;
+            QLinearGradient grey(bar.bottomLeft(), bar.topLeft());
+            grey.setColorAt(0, Qt::black);
+            grey.setColorAt(1, Qt::white);
+            painter.fillRect(bar, grey);
+            painter.setPen(QColor(120, 120, 120));
+            painter.drawRect(bar.adjusted(0, 0, -1, -1));
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const QLine& tick : content_.ticks)
+            painter.drawLine(tick);
+        for (const ScaleLabel& label : content_.labels)
+            painter.drawText(label.box, Qt::AlignCenter, QString::fromStdString(label.text));
+    }
+
+private:
+    bool sameAs(const Content& other) const
+    {
+        if (other.bar != content_.bar || other.secondBar != content_.secondBar || other.labels.size() != content_.labels.size())
+            return false;
+        for (std::size_t i = 0; i < other.labels.size(); ++i)
+            if (other.labels[i].text != content_.labels[i].text || other.labels[i].box != content_.labels[i].box)
+                return false;
+        return true;
+    }
+
+    Piece piece_;
+    bool shown_ = false;
+    Content content_;
+};
+
+std::vector<ScaleWidget*>& widgets()
+{
+    static std::vector<ScaleWidget*> made;
+    return made;
+}
+
+void followAll()
+{
+    for (ScaleWidget* widget : widgets())
+        widget->follow();
+}
+
+} // namespace
+
+void installScales()
+{
+    QWidget* window = newwin000->qwidget();
+    widgets().clear();
+    for (const Piece piece : kPieces) {
+        auto* widget = new ScaleWidget(window, piece);
+        QObject::connect(widget, &QObject::destroyed, [widget] { std::erase(widgets(), widget); });
+        widgets().push_back(widget);
+    }
+    session::listen("scales", followAll);
+    // Live, the maps renew without a procedure: their numbers follow four times a second.
+    auto* live = new QTimer(window);
+    live->setInterval(250);
+    QObject::connect(live, &QTimer::timeout, [] {
+        if (isLive())
+            followAll();
+    });
+    live->start();
+    // The selectors, the slider and the steps run procedures; the maps renew through them too.
+    WSGFsetProcedureObserver("scales", [](WSCbase*, int) { followAll(); });
+}
+
+void placeScales(bool shown)
+{
+    const QRect power = newvdra_000->qwidget()->geometry(), phase = newvdra_003->qwidget()->geometry();
+    for (ScaleWidget* widget : widgets()) {
+        if (widget->piece() == Piece::MapTime)
+            widget->setGeometry(power.left(), power.bottom() + 1, phase.right() - power.left() + 1, kRulerHeight);
+        else if (widget->piece() == Piece::MapSide)
+            widget->setGeometry(phase.right() + 1, phase.top(), kSideWidth, phase.height());
+        widget->show(shown);
+    }
+}
+
+std::vector<ScaleLabel> scaleLabels()
+{
+    std::vector<ScaleLabel> labels;
+    for (ScaleWidget* widget : widgets()) {
+        widget->follow();
+        labels.insert(labels.end(), widget->content().labels.begin(), widget->content().labels.end());
+    }
+    return labels;
+}
