@@ -1,7 +1,10 @@
-// The file dialogs remember the folder last used, across runs of the program: two ctest entries
+// The file dialogs remember the folder last used, and the View menu what it shows, across runs of
+// the program: two ctest entries
 // (dialogs_first_run, then dialogs_second_run) share the settings folder QELM_TEST_CONFIG. The
 // dialogs are the real ones; a timer plays the person, reading where each started and answering.
 #include "desktop/desktop.h"
+#include "desktop/overview.h"
+#include "desktop/screen_layout.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -85,12 +88,18 @@ TEST_F(DialogsAcrossRunsTest, FirstRunStartsAtHomeThenInTheFolderChosen)
     EXPECT_TRUE(newFolderButton_); // the snapshot's folder can be made in the dialog
     // Each key above reached the window: after every dialog it has the keyboard again.
     EXPECT_EQ(QApplication::activeWindow(), newwin000->qwidget());
+
+    // The View menu's choice is kept too: the strip hidden here is hidden in the next run.
+    screen::showOverview(false);
 }
 
 TEST_F(DialogsAcrossRunsTest, SecondRunStartsInTheFolderTheFirstChose)
 {
     answerDialog(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(started_, chosen_.string());
+    EXPECT_FALSE(screen::overviewShown());
+    EXPECT_FALSE(overview::strip()->isVisible());
+    EXPECT_TRUE(screen::scalesShown());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox) on a real X server (Xvfb): the window's class matches the
-# desktop entry, the whole window fits 1366x720, and after the window has been moved the file dialog and a refusal's message box
+# desktop entry, the whole window fits 1366x720, the menu bar answers the mouse, and after the window has been moved the file dialog and a refusal's message box
 # open 20 pixels right of and below it; after a question answered Yes the window has the keyboard
 # again; closing it from the title bar while sound plays ends qelm cleanly. Run under xvfb-run.
 #   e2e_wm_test.sh QELM STEREO_WAV SAMPLE PULSE_DIR
@@ -75,6 +75,23 @@ else
   [ "$((bx - mx)) $((by - my))" = "20 20" ] || fail "message box at ($bx,$by), window at ($mx,$my)"
   xdotool key --window "$box" Return
 fi
+
+# The menu bar with the mouse: File, then its first entry, opens the file dialog as Ctrl+O does.
+for _ in $(seq 30); do xdotool search --onlyvisible --name '^Qelm$' | grep -qv "^$main\$" || break; sleep 0.1; done
+read -r mx my < <(origin "$main")
+xdotool mousemove $((mx + 815)) $((my + 10)) click 1
+sleep 0.5
+xdotool mousemove $((mx + 840)) $((my + 36)) click 1
+chooser=""
+for _ in $(seq 50); do
+  chooser=$(xdotool search --onlyvisible --name '^select WAVE' | head -1)
+  [ -n "$chooser" ] && break
+  sleep 0.1
+done
+checks=$((checks + 1))
+[ -n "$chooser" ] || fail "File, Open a WAV file in the menu bar did not open the file dialog"
+[ -n "$chooser" ] && xdotool key --window "$chooser" Escape
+for _ in $(seq 30); do xdotool search --onlyvisible --name '^select WAVE' > /dev/null || break; sleep 0.1; done
 
 xdotool windowactivate --sync "$main" key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

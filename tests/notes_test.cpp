@@ -1,5 +1,5 @@
 // Nothing happens without a word: an action that does nothing says why, and one that succeeds says
-// what it did, in a note at the foot of the window for about two seconds; a recording shorter than
+// what it did, in a note in the status line until the next action; a recording shorter than
 // the segment is marked over the views that still show the last segment. All on the screen only.
 #include "desktop/desktop.h"
 #include "window_fixture.h"

@@ -378,11 +378,14 @@ TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
     EXPECT_EQ(frozen.start, frozen.length - 22050);
     EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize), std::vector<int16_t>(kept->end() - 22050, kept->end()));
 
-    // The strip holds all of it; a click takes the half second centred there.
+    // The strip holds all of it; a click (left of the band, which holds the last half second and
+    // would be dragged) takes the half second centred there.
     ASSERT_TRUE(overview::waitUntilComputed(5000));
     EXPECT_EQ(overview::span().count, frozen.length);
-    QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(overview::kColumns / 2, 30));
-    const int64_t start = std::max<int64_t>(0, overview::frameAt(overview::kColumns / 2) - 11025);
+    const int x = overview::kColumns / 4;
+    ASSERT_LT(x, overview::columnOf(frozen.start));
+    QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 30));
+    const int64_t start = std::max<int64_t>(0, overview::frameAt(x) - 11025);
     EXPECT_EQ(session::held().start, std::min(start, frozen.length - 22050));
     EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize),
               std::vector<int16_t>(kept->begin() + session::held().start, kept->begin() + session::held().start + 22050));

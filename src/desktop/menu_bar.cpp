@@ -7,6 +7,9 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const struct {
@@ -26,22 +29,24 @@ QMenuBar* installMenuBar(QWidget* window, void (*addShownParts)(QMenu& view))
     for (const auto& entry : kMenus) {
         QMenu* menu = bar->addMenu(QString::fromUtf8(entry.title));
         menu->setAccessibleName(QString::fromUtf8(entry.title).remove(QLatin1Char('&')));
-        // Made anew each time it opens: each entry greyed or not as things are now. No view is
-        // under the mouse in the menu bar.
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, which = entry.menu, addShownParts] {
-            menu->clear();
-            for (const Command& command : commandTable())
-                if (command.menu == which)
-                    addCommandEntry(*menu, command, nullptr);
-            if (which == Menu::Sound) {
-                menu->addSeparator();
-                addSoundDeviceMenus(*menu);
-            } else if (which == Menu::View) {
-                menu->addSeparator();
-                addShownParts(*menu);
-            } else if (which == Menu::Help) {
-                QObject::connect(menu->addAction(QStringLiteral("The manual page: man qelm")), &QAction::triggered, showManualPlace);
-            }
+        std::vector<std::pair<QAction*, const Command*>> entries;
+        for (const Command& command : commandTable())
+            if (command.menu == entry.menu)
+                entries.emplace_back(addCommandEntry(*menu, command, nullptr), &command);
+        if (entry.menu == Menu::Sound) {
+            menu->addSeparator();
+            addSoundDeviceMenus(*menu);
+        } else if (entry.menu == Menu::View) {
+            menu->addSeparator();
+            addShownParts(*menu);
+        } else if (entry.menu == Menu::Help) {
+            QObject::connect(menu->addAction(QStringLiteral("The manual page: man qelm")), &QAction::triggered, showManualPlace);
+        }
+        // Each entry greyed or not as things are when the menu opens. No view is under the mouse
+        // in the menu bar.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [entries] {
+            for (const auto& [action, command] : entries)
+                action->setEnabled(!command->possible || command->possible(nullptr));
         });
     }
     bar->show();

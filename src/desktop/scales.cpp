@@ -95,6 +95,18 @@ Plot plotOf(WSCvdrawingArea* area, const char* name)
     return {name, area->qwidget()->geometry(), f, f.W - 2 * f.mx, f.H - 2 * f.my};
 }
 
+// Of the columns about a sample, the one whose readout (the first sample the column holds) is
+// nearest to it.
+long columnReading(double sample, long columns, long count)
+{
+    const auto readout = [&](long column) { return double(column * count / columns); };
+    long best = std::max(0L, long(std::floor(sample * double(columns) / double(count))) - 1);
+    for (long column = best + 1; column <= best + 3 && column < columns; ++column)
+        if (std::abs(readout(column) - sample) < std::abs(readout(best) - sample))
+            best = column;
+    return best;
+}
+
 // Time labels under a plot showing count samples from first on, at rate: round times, as dense as
 // they go without touching. The column of time t is the one whose readout is nearest to t.
 void timeLabels(Content& content, const Plot& plot, long first, long count, int rate, int top, bool over)
@@ -112,7 +124,7 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
         for (double t = std::ceil(firstMs / step - 1e-9) * step + 0.0; t < firstMs + spanMs && fits; t += step) {
             t = t == 0 ? 0.0 : t; // no "-0"
             const double sample = t * rate / 1000.0 - double(first);
-            const long column = long(std::lround(sample * double(plot.P) / double(count)));
+            const long column = columnReading(sample, plot.P, count);
             if (column >= plot.P)
                 break;
             const int x = plot.area.left() + int(plot.f.mx + column);

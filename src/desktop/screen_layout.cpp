@@ -9,8 +9,12 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -27,6 +31,7 @@ constexpr const char* kScalesSetting = "view/scales";
 struct Shown {
     bool overview = true, scales = true;
     QMenuBar* bar = nullptr;
+    QPointer<QAction> overviewEntry, scalesEntry; // the View menu's, checked as things are
 };
 
 Shown& shown()
@@ -47,6 +52,11 @@ void layOut()
         y += overview::kHeight + kSpace;
     captions()->setGeometry(kColumnLeft, y, kColumnWidth, 250 - y);
     placeScales(s.scales);
+    for (auto [entry, on] : {std::pair{s.overviewEntry, s.overview}, std::pair{s.scalesEntry, s.scales}})
+        if (entry) {
+            const QSignalBlocker quiet(entry.data());
+            entry->setChecked(on);
+        }
     QStatusBar* line = newwin000->statusLine();
     const int width = kColumnLeft + kColumnWidth + kSpace, lineTop = kBuiltHeight + (s.scales ? kUnderBuilt : 0);
     line->setGeometry(0, lineTop, width, line->sizeHint().height());
@@ -57,12 +67,12 @@ void addShownParts(QMenu& view)
 {
     QAction* strip = view.addAction(QStringLiteral("Show the overview strip"));
     strip->setCheckable(true);
-    strip->setChecked(shown().overview);
     QObject::connect(strip, &QAction::toggled, screen::showOverview);
     QAction* scales = view.addAction(QStringLiteral("Show the scales"));
     scales->setCheckable(true);
-    scales->setChecked(shown().scales);
     QObject::connect(scales, &QAction::toggled, screen::showScales);
+    shown().overviewEntry = strip;
+    shown().scalesEntry = scales;
 }
 
 } // namespace
