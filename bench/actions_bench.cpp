@@ -395,7 +395,8 @@ void reportOverview(const std::string& flac)
 
 void reportImport()
 {
-    const std::string flac = std::filesystem::current_path() / "qelm-bench-ten-minutes.flac";
+    // Kept beside the benchmark, in the build tree, for the next run.
+    const std::string flac = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qelm-bench-ten-minutes.flac";
     if (!std::filesystem::exists(flac)) {
         std::printf("\nMaking a ten-minute FLAC file with sox for the import figures...\n");
         if (!finishedWell(spawnQuietly({"/usr/bin/sox", "-R", "-n", "-r", "48000", "-c", "2", "-b", "16", flac, "synth", "600",
@@ -606,9 +607,15 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         reportSettings(reporter);
 
-        reportProcesses();
-        reportImport();
-        reportLive();
+        // QELM_BENCH_REPORTS (for example "live" or "import,live") runs only the reports it names.
+        const char* only = std::getenv("QELM_BENCH_REPORTS");
+        const auto wanted = [only](const char* report) { return !only || std::string(only).find(report) != std::string::npos; };
+        if (wanted("processes"))
+            reportProcesses();
+        if (wanted("import"))
+            reportImport();
+        if (wanted("live"))
+            reportLive();
     }
     WSGFendApplication();
     benchmark::Shutdown();

@@ -118,7 +118,10 @@ void installCaptions()
         qApp->installEventFilter(clearer);
     }
     session::listen("captions", follow);
-    WSGFsetProcedureObserver("captions", [](WSCbase*, int) { follow(); });
+    WSGFsetProcedureObserver("captions", [](WSCbase*, int trigger) {
+        if (trigger != WSEV_EXPOSE) // it only copies a picture to the screen
+            follow();
+    });
     follow();
 }
 

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 
 namespace {
 
@@ -68,9 +69,20 @@ std::vector<double> niceSteps(double smallest)
     return steps;
 }
 
+// Measuring a text shapes it, which costs more than the rest of a scale: each text is measured
+// once per font.
 QRect textBox(const QFontMetrics& metrics, const std::string& text)
 {
-    return metrics.boundingRect(QString::fromStdString(text)).adjusted(-1, 0, 1, 0);
+    static QFontMetrics measuredWith = metrics;
+    static std::unordered_map<std::string, QRect> boxes;
+    if (measuredWith != metrics || boxes.size() > 4096) {
+        measuredWith = metrics;
+        boxes.clear();
+    }
+    const auto [at, made] = boxes.try_emplace(text);
+    if (made)
+        at->second = metrics.boundingRect(QString::fromStdString(text)).adjusted(-1, 0, 1, 0);
+    return at->second;
 }
 
 bool overlapsAny(const std::vector<ScaleLabel>& labels, const QRect& box)
@@ -400,8 +412,12 @@ void installScales()
             followAll();
     });
     live->start();
-    // The selectors, the slider and the steps run procedures; the maps renew through them too.
-    WSGFsetProcedureObserver("scales", [](WSCbase*, int) { followAll(); });
+    // The selectors, the slider and the steps run procedures; the maps renew through them too. An
+    // expose only copies a picture to the screen, many times a second while live.
+    WSGFsetProcedureObserver("scales", [](WSCbase*, int trigger) {
+        if (trigger != WSEV_EXPOSE)
+            followAll();
+    });
 }
 
 void placeScales(bool shown)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +153,36 @@ GreyRow greyRowFor(MapKernel kind)
     return greyRowScalar;
 }
 
+// The end of the run of samples from first on that share first's column. x(k) is monotone in k,
+// so the run is one stretch; it ends about where the next column starts, which is looked for from
+// there.
+template <class Column>
+long columnEnd(long first, long count, double xs, long column, const Column& x)
+{
+    const double guess = std::ceil(double(column + 1 - x(0)) * xs);
+    long end = first + 1;
+    if (guess >= double(count))
+        end = count;
+    else if (guess > double(first + 1)) // not when the plot has no width to guess by
+        end = long(guess);
+    while (end > first + 1 && x(end - 1) != column)
+        --end;
+    while (end < count && x(end) == column)
+        ++end;
+    return end;
+}
+
+// The smallest and largest of count samples (count > 0), several at a time.
+__attribute__((optimize("tree-vectorize"))) std::pair<int16_t, int16_t> sampleRange(const int16_t* samples, long count)
+{
+    int16_t smallest = samples[0], largest = samples[0];
+    for (long k = 1; k < count; ++k) {
+        smallest = std::min(smallest, samples[k]);
+        largest = std::max(largest, samples[k]);
+    }
+    return {smallest, largest};
+}
+
 MapKernel& chosenMapKernel()
 {
     static MapKernel kind = availableMapKernels().front();
@@ -222,31 +253,26 @@ void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* sampl
     // The quotient is taken in double, the difference rounded to single: 50 - 47 for a full peak
     // gives 2.9999986, drawn at row 2.
     const auto x = [&](long k) { return long(double(f.mx) + double(k) / xs); };
-    const auto y = [&](long k) { return long(float(yc - double(samples[k]) / double(ys))); };
-    // Each point is worked out once, as the end of one line and the start of the next. Many
-    // samples share a column: their vertical lines join end to end, so together they are the one
-    // line from the lowest to the highest of them, drawn once when the column changes.
-    long x0 = count > 0 ? x(0) : 0, y0 = count > 0 ? y(0) : 0;
-    long runTop = y0, runBottom = y0;
-    bool run = false;
-    for (long i = 0; i + 1 < count; ++i) {
-        const long x1 = x(i + 1), y1 = y(i + 1);
-        if (x1 == x0) {
-            runTop = std::min(runTop, y1);
-            runBottom = std::max(runBottom, y1);
-            run = true;
-        } else {
-            if (run)
-                line(device, x0, runTop, x0, runBottom);
-            line(device, x0, y0, x1, y1);
-            runTop = runBottom = y1;
-            run = false;
-        }
-        x0 = x1;
-        y0 = y1;
+    const auto row = [&](int16_t sample) { return long(float(yc - double(sample) / double(ys))); };
+    // Line by line from sample to sample, many samples share a column: their vertical lines join
+    // end to end into the one line between the column's lowest and highest rows. The row falls as
+    // the sample grows (or rises, in a frame too small to hold a plot), so those rows are the rows
+    // of the column's smallest and largest samples: only they, and the column's first and last
+    // samples, which the lines to the neighbouring columns join, are worked out.
+    long previousX = 0, previousY = 0;
+    for (long first = 0; first < count;) {
+        const long column = x(first);
+        const long end = columnEnd(first, count, xs, column, x);
+        const auto [smallest, largest] = sampleRange(samples + first, end - first);
+        const long top = std::min(row(smallest), row(largest)), bottom = std::max(row(smallest), row(largest));
+        if (first > 0)
+            line(device, previousX, previousY, column, row(samples[first]));
+        if (end - first > 1)
+            line(device, column, top, column, bottom);
+        previousX = column;
+        previousY = row(samples[end - 1]);
+        first = end;
     }
-    if (run)
-        line(device, x0, runTop, x0, runBottom);
     device->endDraw();
 }
 

@@ -590,22 +590,38 @@ protected:
 
 private:
     // Each tick's text in a pale box just above the bottom edge, so that it reads over any picture.
+    // The strip is drawn once per set of ticks: shaping the texts at every paint would cost more
+    // than the picture itself while live.
     void paintScale(QPainter& painter)
     {
-        QFont font = painter.font();
+        if (tickStripFor_ != area_->ticks_ || tickStrip_.width() != width() || tickStripFont_ != painter.font()) {
+            tickStripFor_ = area_->ticks_;
+            tickStripFont_ = painter.font();
+            tickStrip_ = tickStrip(painter.font());
+        }
+        painter.drawImage(0, height() - tickStrip_.height(), tickStrip_);
+    }
+
+    QImage tickStrip(QFont font) const
+    {
         if (font.pointSizeF() > 0)
             font.setPointSizeF(font.pointSizeF() * 0.85);
-        painter.setFont(font);
         const QFontMetrics metrics(font);
+        const int high = metrics.height() + 4;
+        QImage strip(width(), high, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        painter.setFont(font);
         for (const ScaleTick& tick : area_->ticks_) {
             const QString text = toQString(tick.text);
             QRect box = metrics.boundingRect(text).adjusted(-2, 0, 2, 0);
-            box.moveTo(std::clamp(tick.x - box.width() / 2, 0, width() - box.width()), height() - box.height() - 4);
+            box.moveTo(std::clamp(tick.x - box.width() / 2, 0, width() - box.width()), high - box.height() - 4);
             painter.fillRect(box, QColor(255, 255, 255, 200));
             painter.setPen(QColor(40, 40, 40));
             painter.drawText(box, Qt::AlignCenter, text);
-            painter.drawLine(tick.x, height() - 4, tick.x, height() - 1);
+            painter.drawLine(tick.x, high - 4, tick.x, high - 1);
         }
+        return strip;
     }
 
     // The picture in the screen's own layout, converted here a row at a time: Qt's conversion of an
@@ -644,6 +660,9 @@ private:
 
     WSCvdrawingArea* area_;
     QImage screen_;
+    QImage tickStrip_;
+    std::vector<ScaleTick> tickStripFor_;
+    QFont tickStripFont_;
 };
 
 
