@@ -385,10 +385,10 @@ void reportOverview(const std::string& flac)
         return v[v.size() / 2];
     };
     const double sox = medianMilliseconds([&] { runProgram({"/usr/bin/sox", flac, "-n"}); }, 3);
-    std::printf("\nThe overview of the 10-minute FLAC file (780 columns, one piece a core), medians of 5 runs\n"
+    std::printf("\nThe overview of the 10-minute FLAC file (%d columns, one piece a core), medians of 5 runs\n"
                 "(wanted: the first columns within 100 ms, the whole faster than decoding the file):\n"
                 "%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n",
-                "import to the first columns on the screen", median(first), "import to the whole overview", median(all),
+                int(overview::kColumns), "import to the first columns on the screen", median(first), "import to the whole overview", median(all),
                 "import with the overview from the cache", median(cached), "sox decoding the whole file (sox FILE -n)", sox);
     std::filesystem::remove(other);
 }
@@ -409,6 +409,10 @@ void reportImport()
     WSGFsetDialogAnswers(nullptr, [](const WSCmessageDialog& d) { std::fprintf(stderr, "bench: %s\n", d.getProperty(WSNlabelString).getString()); });
     const std::string out = std::filesystem::temp_directory_path() / ("qelm-bench-excerpt-" + std::to_string(getpid()) + ".wav");
     constexpr int kRounds = 21;
+    // The file's overview is made on both cores the first time it is imported: the figures below
+    // are the import's own, with the overview already kept (its own figures follow).
+    session::importFile(flac, 0);
+    overview::waitUntilComputed(60000);
     std::printf("\nImporting half a second of a 10-minute 48 kHz stereo FLAC file (decode, resample, analysis at 4096/128, views),\n"
                 "medians of %d runs (wanted: within 1.5 x of the import at 0:00, and no slower than sox):\n",
                 kRounds);

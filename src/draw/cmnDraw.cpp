@@ -334,6 +334,10 @@ void drawTimeFreq(WSCvdrawingArea* area, WSDmwindowDev* device, const double* ma
         GatheredBin& slot = slots[0].bin == keep ? slots[1] : slots[0];
         const double* binValues = map + frames * bin;
         for (long c = 0; c < columns; ++c) {
+            // The columns' frames lie about ten apart, too irregularly for the processor to fetch
+            // them ahead by itself.
+            if (c + 16 < columns)
+                __builtin_prefetch(binValues + lowerFrame[std::size_t(c + 16)]);
             slot.lower[c] = binValues[lowerFrame[std::size_t(c)]] * factor;
             slot.upper[c] = binValues[upperFrame[std::size_t(c)]] * factor;
         }
