@@ -17,7 +17,6 @@ bus=$!
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb PULSE_SERVER=unix:/nonexistent "$qelm" "$sample" > "$work/out" 2>&1 &
 pid=$!
 xdotool search --sync --onlyvisible --pid "$pid" > /dev/null || { echo "FAIL: no window"; exit 1; }
-sleep 1
 # Debian's own Python, which has pyatspi.
 /usr/bin/python3 - "$(basename "$sample")" <<'PY'
 import sys, time
@@ -38,16 +37,15 @@ if app is None:
     print("0 passed, 1 failed")
     sys.exit(1)
 
-found = []
-def walk(node, depth=0):
+def walk(node, found, depth=0):
     if depth > 20:
-        return
+        return found
     for child in node:
         if child is None:
             continue
         found.append((child.getRoleName(), child.name, child.description))
-        walk(child, depth + 1)
-walk(app)
+        walk(child, found, depth + 1)
+    return found
 
 # Role, name and (where it says what the control is for) description. A combo box reads its
 # current item as its name, and what it chooses as its description.
@@ -65,9 +63,19 @@ expected = [
     ("menu bar", "Menu bar", None), ("menu item", "File", None), ("menu item", "Sound", None), ("menu item", "Go", None),
     ("menu item", "View", None), ("menu item", "Help", None), ("popup menu", "File", None), ("status bar", "Status line", None),
 ]
+def present(role, name, description, found):
+    return any(r == role and n == name and (description is None or d == description) for r, n, d in found)
+
+# The tree fills in as the window's widgets reach the bus: it is read again until everything
+# expected is there, for at most 10 s.
+for _ in range(50):
+    found = walk(app, [])
+    if all(present(*entry, found) for entry in expected):
+        break
+    time.sleep(0.2)
 passed = failed = 0
 for role, name, description in expected:
-    if any(r == role and n == name and (description is None or d == description) for r, n, d in found):
+    if present(role, name, description, found):
         passed += 1
     else:
         failed += 1

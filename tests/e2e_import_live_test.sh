@@ -17,10 +17,17 @@ export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the us
 trap 'kill ${pid:-} ${writer:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-shot() { sleep "${2:-0.7}"; import -window root "$work/$1.png"; }
+# Runs a check until it holds, for at most 5 s; the pauses only pace the polling.
+await() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
+shot() { import -window root "$work/$1.png"; }
 digest() { convert "$work/$1.png" -crop "$2" +repage -format '%#' info:; }
-same() { checks=$((checks + 1)); [ "$(digest "$1" "$3")" = "$(digest "$2" "$3")" ] || fail "$4"; }
-differs() { checks=$((checks + 1)); [ "$(digest "$1" "$3")" != "$(digest "$2" "$3")" ] || fail "$4"; }
+# Each check takes its screenshot (the second name) again until what it wants is on the screen.
+shot_same() { shot "$2" && [ "$(digest "$1" "$3")" = "$(digest "$2" "$3")" ]; }
+shot_differs() { shot "$2" && [ "$(digest "$1" "$3")" != "$(digest "$2" "$3")" ]; }
+same() { checks=$((checks + 1)); await shot_same "$1" "$2" "$3" || fail "$4"; }
+differs() { checks=$((checks + 1)); await shot_differs "$1" "$2" "$3" || fail "$4"; }
+# The screen has settled once two screenshots in a row are alike.
+settled() { shot "$1" && local before && before=$(identify -format '%#' "$work/$1.png") && sleep 0.1 && shot "$1" && [ "$(identify -format '%#' "$work/$1.png")" = "$before" ]; }
 
 sox -R -n -r 48000 -c 2 -b 24 "$work/l.flac" synth 3 sine 300+9000 sine 440 gain -3
 QT_QPA_PLATFORM=xcb "$qelm" --start 1 "$work/l.flac" > "$work/out" 2>&1 &
@@ -31,16 +38,15 @@ xdotool windowmove "$window" 100 100
 # Screen coordinates: the window's client area at (100, 100).
 name=120x20+110+140    # the file-name label
 whole=612x90+259+112   # inside the whole-wave plot frame
-shot imported
+await eval '[ "$(xwininfo -id "$window" | awk "/Absolute upper-left X/ { print \$NF }")" = 100 ]' || fail "the window did not move"
+await settled imported || fail "the window never settled"
 
 xdotool windowfocus --sync "$window"
 xdotool mousemove 246 222 click 1 # the slider's handle, at its left end: the slider has the focus
 xdotool key ctrl+Next
-shot next
 differs imported next "$name" "Ctrl+PageDown did not change the label"
 differs imported next "$whole" "Ctrl+PageDown did not change the whole wave"
 xdotool key ctrl+Prior
-shot back
 same imported back "$name" "Ctrl+PageUp did not come back to the label"
 same imported back "$whole" "Ctrl+PageUp did not come back to the same samples"
 
@@ -48,12 +54,10 @@ same imported back "$whole" "Ctrl+PageUp did not come back to the same samples"
 # near its start takes the half second centred there, which is the file's first: the picture
 # Ctrl+Home gives.
 xdotool mousemove 924 160 click 1
-shot strip
 differs back strip "$name" "a click in the overview did not move the half second"
 xdotool key ctrl+End
-shot end
+differs strip end "$whole" "Ctrl+End did not move to the file's last half second"
 xdotool key ctrl+Home
-shot home
 same strip home "$whole" "a click at the overview's start did not take the file's first half second"
 
 # Live: sound written into the server's source, 10 ms at a time on the clock.
@@ -69,15 +73,15 @@ with open(sys.argv[1], "wb", buffering=0) as fifo:
 PY
 writer=$!
 xdotool key ctrl+l
-shot live1
-shot live2 0.3
 differs back live1 "$name" "Ctrl+L did not change the label"
 differs live1 live2 "$whole" "the whole wave does not flow while live"
 xdotool key space
-shot frozen1
-shot frozen2 0.5
-same frozen1 frozen2 "$whole" "the whole wave still moves after Space"
-differs live2 frozen2 "$name" "freezing did not name the take"
+differs live2 frozen1 "$name" "freezing did not name the take"
+# Frozen, the picture stays as it is: watched for half a second.
+sleep 0.5
+shot frozen2
+checks=$((checks + 1))
+[ "$(digest frozen1 "$whole")" = "$(digest frozen2 "$whole")" ] || fail "the whole wave still moves after Space"
 
 # Ctrl+Q asks before the frozen take is dropped, once; Yes ends qelm.
 xdotool key ctrl+q
@@ -91,16 +95,12 @@ checks=$((checks + 1))
 if [ -z "$question" ]; then
   fail "Ctrl+Q did not ask about the frozen take"
 else
-  # Without a window manager the box does not take the keys: its "Yes", clicked.
-  sleep 0.3
-  read -r qx qy qw < <(xwininfo -id "$question" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } END { print x, y, w }')
-  shot question 0.1
-  # "Yes" stands left of "No", at the right of the box, whatever the question's width.
-  xdotool mousemove $((qx + qw - 136)) $((qy + 48)) click 1
+  # Without a window manager nobody gives the box the keys: it is given them, then answered Yes.
+  xdotool windowfocus --sync "$question" key alt+y
 fi
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 checks=$((checks + 1))
-if kill -0 "$pid" 2>/dev/null; then fail "qelm did not quit (a second question?)"; shot after 0; else wait "$pid" || fail "qelm exited with status $?"; fi
+if kill -0 "$pid" 2>/dev/null; then fail "qelm did not quit (a second question?)"; shot after; else wait "$pid" || fail "qelm exited with status $?"; fi
 [ "$failures" -eq 0 ] || { mkdir -p /tmp/qelm-e2e-failed && cp "$work"/*.png "$work/out" /tmp/qelm-e2e-failed/; echo "screenshots in /tmp/qelm-e2e-failed"; }
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

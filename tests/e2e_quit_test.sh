@@ -15,6 +15,10 @@ trap 'kill ${pid:-} ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
 cat "$pulse/sink.fifo" > /dev/null &
 reader=$!
 failures=0 checks=0
+# Runs a check until it holds, for at most 5 s; the pauses only pace the polling.
+await() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
+streams() { pactl list short "$1" 2> /dev/null | grep -q .; }
+boxes() { [ "$(xdotool search --onlyvisible --pid "$1" 2> /dev/null | wc -l)" -eq "$2" ]; }
 for key in shift+space space ctrl+r; do
   for try in 1 2 3 4 5; do
     checks=$((checks + 1))
@@ -26,7 +30,12 @@ for key in shift+space space ctrl+r; do
     window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
     xdotool windowfocus --sync "$window"
     xdotool key --window "$window" "$key"
-    sleep 0.2
+    # The sound under way: the whole recording plays for half a second and a take goes on; the
+    # segment's 23 ms may be over before it could be seen, so Ctrl+Q follows Space at once.
+    case "$key" in
+      shift+space) await streams sink-inputs || { echo "FAIL: try $try: Shift+Space played nothing"; failures=$((failures + 1)); } ;;
+      ctrl+r) await streams source-outputs || { echo "FAIL: try $try: Ctrl+R took nothing"; failures=$((failures + 1)); } ;;
+    esac
     # The window is gone before the key is let go, which xdotool reports: not ours to show.
     xdotool key --window "$window" ctrl+q 2> /dev/null
     if ! timeout 20 tail --pid="$pid" -f /dev/null; then
@@ -48,9 +57,11 @@ window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 for _ in 1 2; do
   xdotool windowfocus --sync "$window"
   xdotool key --window "$window" space
-  sleep 0.5
-  xdotool key Return # the message "No audio output is available"
-  sleep 0.3
+  # The message "No audio output is available", answered.
+  await boxes "$pid" 2 || { echo "FAIL: Space without a server showed no message"; failures=$((failures + 1)); }
+  box=$(xdotool search --onlyvisible --pid "$pid" | grep -v "^$window\$" | head -1)
+  [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
+  await boxes "$pid" 1
 done
 xdotool windowfocus --sync "$window"
 xdotool key --window "$window" ctrl+q 2> /dev/null

@@ -19,8 +19,15 @@ failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The top-left corner of a window's client area on the screen, as "X Y".
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }'; }
+# Runs a check until it holds, for at most 5 s; the pauses only pace the polling.
+await() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
+at() { [ "$(origin "$1")" = "$2 $3" ]; }
+active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ]; }
+windows_of() { xdotool search --onlyvisible --pid "$1" 2> /dev/null | wc -l; }
+more_windows_of() { [ "$(windows_of "$1")" -gt "$2" ]; }
 
-sleep 0.5
+# openbox manages the screen once it has named itself on the root window.
+await eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "FAIL: openbox did not start"; exit 1; }
 QT_QPA_PLATFORM=xcb "$qelm" > "$work/out" 2>&1 &
 pid=$!
 main=$(xdotool search --sync --onlyvisible --name '^Qelm$' | head -1)
@@ -46,16 +53,15 @@ outer_width=$((width + left + right)) outer_height=$((height + top + bottom))
   fail "the window with its frame is ${outer_width}x${outer_height}, more than 1366x720"
 
 xdotool windowmove "$main" 450 380
-sleep 0.5
-read -r mx my < <(origin "$main")
+mx=450 my=380 # xdotool places the client area there
+await at "$main" "$mx" "$my" || fail "the window is at $(origin "$main"), not moved to ($mx,$my)"
 
 # Ctrl+O: the file dialog opens beside the window.
 xdotool windowactivate --sync "$main" key ctrl+o
 dialog=$(xdotool search --sync --onlyvisible --name '^select WAVE' | head -1)
-sleep 0.3
-read -r dx dy < <(origin "$dialog")
 checks=$((checks + 1))
-[ "$((dx - mx)) $((dy - my))" = "20 20" ] || fail "file dialog at ($dx,$dy), window at ($mx,$my)"
+await at "$dialog" $((mx + 20)) $((my + 20)) || fail "file dialog at ($(origin "$dialog")), window at ($mx,$my)"
+await active "$dialog"
 
 # Open a stereo file: the refusal's message box opens beside the window too, titled Qelm.
 xdotool type --delay 20 "$stereo"
@@ -66,21 +72,20 @@ for _ in $(seq 50); do
   [ -n "$box" ] && break
   sleep 0.1
 done
-sleep 0.3
 checks=$((checks + 1))
 if [ -z "$box" ]; then
   fail "no message box titled Qelm"
 else
-  read -r bx by < <(origin "$box")
-  [ "$((bx - mx)) $((by - my))" = "20 20" ] || fail "message box at ($bx,$by), window at ($mx,$my)"
+  await at "$box" $((mx + 20)) $((my + 20)) || fail "message box at ($(origin "$box")), window at ($mx,$my)"
   xdotool key --window "$box" Return
 fi
 
 # The menu bar with the mouse: File, then its first entry, opens the file dialog as Ctrl+O does.
 for _ in $(seq 30); do xdotool search --onlyvisible --name '^Qelm$' | grep -qv "^$main\$" || break; sleep 0.1; done
 read -r mx my < <(origin "$main")
+before=$(windows_of "$pid")
 xdotool mousemove $((mx + 815)) $((my + 10)) click 1
-sleep 0.5
+await more_windows_of "$pid" "$before" || fail "clicking File opened no menu"
 xdotool mousemove $((mx + 840)) $((my + 36)) click 1
 chooser=""
 for _ in $(seq 50); do
@@ -107,7 +112,7 @@ main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 for try in 1 2 3 4 5 6 7; do
   xdotool windowactivate --sync "$main" key ctrl+s
   chooser=$(xdotool search --sync --onlyvisible --name '^Save a snapshot' | head -1)
-  sleep 0.3
+  await active "$chooser"
   xdotool type --delay 10 "$work/snap"
   # Return goes into the folder (after taking the completion offered, if any), then chooses it.
   question=""
@@ -125,9 +130,7 @@ for try in 1 2 3 4 5 6 7; do
     break
   fi
   xdotool windowactivate --sync "$question" key alt+y
-  for _ in $(seq 30); do xdotool search --onlyvisible --name '^Qelm$' | grep -qv "^$main\$" || break; sleep 0.1; done
-  sleep 0.3
-  [ "$(xdotool getactivewindow)" = "$main" ] || fail "try $try: after the question the window is not active"
+  await active "$main" || fail "try $try: after the question the window is not active"
 done
 
 # Closing the window from the title bar (openbox's Alt+F4) while the whole recording plays.
@@ -139,7 +142,7 @@ for try in 1 2 3 4 5; do
   playing=$!
   window=$(xdotool search --sync --onlyvisible --pid "$playing" | head -1)
   xdotool windowactivate --sync "$window" key shift+space
-  sleep 0.2
+  await eval 'pactl list short sink-inputs | grep -q .' || fail "try $try: Shift+Space played nothing"
   xdotool key alt+F4
   timeout 20 tail --pid="$playing" -f /dev/null || kill -9 "$playing"
   wait "$playing"

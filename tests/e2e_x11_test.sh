@@ -19,19 +19,25 @@ export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the us
 trap 'kill "$pid" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-shot() { sleep 0.7; import -window root "$work/$1.png"; }
+# Runs a check until it holds, for at most 5 s; the pauses only pace the polling.
+await() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
 # Mean brightness (0..1) and a content digest of a region WxH+X+Y of a screenshot.
 mean() { convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 digest() { convert "$work/$1.png" -crop "$2" +repage -format '%#' info:; }
-differs() { checks=$((checks + 1)); [ "$(digest "$1" "$3")" != "$(digest "$2" "$3")" ] || fail "$4"; }
-above() { checks=$((checks + 1)); awk -v m="$(mean "$1" "$2")" -v t="$3" 'BEGIN { exit !(m > t) }' || fail "$4 (mean $(mean "$1" "$2"))"; }
-below() { checks=$((checks + 1)); awk -v m="$(mean "$1" "$2")" -v t="$3" 'BEGIN { exit !(m < t) }' || fail "$4 (mean $(mean "$1" "$2"))"; }
+# Each check takes its screenshot (the second name) again until what it wants is on the screen.
+shot() { import -window root "$work/$1.png"; }
+shot_differs() { shot "$2" && [ "$(digest "$1" "$3")" != "$(digest "$2" "$3")" ]; }
+shot_above() { shot "$1" && awk -v m="$(mean "$1" "$2")" -v t="$3" 'BEGIN { exit !(m > t) }'; }
+shot_below() { shot "$1" && awk -v m="$(mean "$1" "$2")" -v t="$3" 'BEGIN { exit !(m < t) }'; }
+differs() { checks=$((checks + 1)); await shot_differs "$1" "$2" "$3" || fail "$4"; }
+above() { checks=$((checks + 1)); await shot_above "$1" "$2" "$3" || fail "$4 (mean $(mean "$1" "$2"))"; }
+below() { checks=$((checks + 1)); await shot_below "$1" "$2" "$3" || fail "$4 (mean $(mean "$1" "$2"))"; }
+focused() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
 
 QT_QPA_PLATFORM=xcb "$qelm" > "$work/out" 2>&1 &
 pid=$!
 xdotool search --sync --onlyvisible --name '^Qelm$' > "$work/window" || { echo "FAIL: no window"; exit 1; }
 xdotool windowmove "$(head -1 "$work/window")" 100 100
-shot start
 # Screen coordinates: the window's client area at (100, 100).
 whole=612x90+259+112        # inside the whole-wave plot frame
 segment=612x90+259+237      # inside the segment plot frame
@@ -39,15 +45,17 @@ power=360x300+122+370       # inside the power map
 phase=360x300+514+370       # inside the phase map
 position=118x22+110+262     # the position label
 
+above start "$whole" 0.5 "the window was not painted: the empty whole-wave view is not white"
+below start "$power" 0.02 "the empty power map is not black"
+
 xdotool mousemove 170 120 click 1                       # "select WAVE"
-xdotool search --sync --onlyvisible --name '^select WAVE$' > /dev/null || fail "no file dialog"
-sleep 0.5
+dialog=$(xdotool search --sync --onlyvisible --name '^select WAVE$' | head -1)
+[ -n "$dialog" ] || fail "no file dialog"
+await focused "$dialog"
 xdotool type --delay 20 "$sample"
 xdotool key Return
-shot loaded
 differs start loaded "$whole" "the whole waveform was not drawn"
 differs start loaded "$segment" "the segment was not drawn"
-below start "$power" 0.02 "the empty power map is not black"
 above loaded "$power" 0.05 "the power map was not drawn"
 above loaded "$phase" 0.2 "the phase map was not drawn"
 
@@ -63,39 +71,38 @@ reader=$!
 # Without a window manager nobody gives the focus back after the dialog: take it.
 xdotool windowfocus --sync "$(head -1 "$work/window")"
 xdotool key space
-sleep 0.8
-kill "$reader"
 checks=$((checks + 1))
-python3 "$here/sound/find_played.py" "$work/played.raw" "$work/segment.raw" > /dev/null || fail "Space did not play the segment"
+await eval 'python3 "$here/sound/find_played.py" "$work/played.raw" "$work/segment.raw" > /dev/null' || fail "Space did not play the segment"
 # Shift+Space plays the whole recording, with a red cursor over the whole-wave view.
 xdotool key shift+space
-sleep 0.2
-import -window root "$work/playing.png"
+red_cursor() {
+  shot playing && awk -v m="$(convert "$work/playing.png" -crop "$whole" +repage -fuzz 10% -fill black +opaque "rgb(220,30,30)" \
+    -fill white -opaque "rgb(220,30,30)" -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0) }'
+}
 checks=$((checks + 1))
-red=$(convert "$work/playing.png" -crop "$whole" +repage -fuzz 10% -fill black +opaque "rgb(220,30,30)" \
-  -fill white -opaque "rgb(220,30,30)" -format '%[fx:mean]' info:)
-awk -v m="$red" 'BEGIN { exit !(m > 0) }' || fail "no play cursor over the whole wave"
-sleep 0.6
+await red_cursor || fail "no play cursor over the whole wave"
+await eval '! pactl list short sink-inputs | grep -q .' || fail "the whole recording did not end"
+kill "$reader"
 
 # Drag the slider's handle (at its left end after a load) a third of the way, and let go.
 xdotool mousemove 246 222 mousedown 1
 xdotool mousemove 330 222 sleep 0.2 mousemove 450 222 sleep 0.2 mouseup 1
-shot dragged
 differs loaded dragged "$position" "the position label did not follow the drag"
 differs loaded dragged "$segment" "the segment view did not follow the drag"
 differs loaded dragged "$power" "the maps were not redrawn after letting go"
 
 xdotool mousemove 202 325 click 1                       # "forw"
-shot forward
 differs dragged forward "$position" "the position label did not follow forw"
 
 # Ctrl+C with the mouse over no view: the window's picture on the clipboard, as a PNG.
 xdotool mousemove 140 290 key ctrl+c
-sleep 0.3
+window_on_clipboard() {
+  xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null || return 1
+  read -r kind clip_width clip_height < <(identify -format '%m %w %h\n' "$work/clip.png" 2>/dev/null)
+  [ "${kind:-}" = PNG ] && [ "${clip_width:-0}" -gt 800 ] && [ "${clip_height:-0}" -gt 600 ]
+}
 checks=$((checks + 1))
-xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null
-read -r kind clip_width clip_height < <(identify -format '%m %w %h\n' "$work/clip.png" 2>/dev/null)
-[ "${kind:-}" = PNG ] && [ "${clip_width:-0}" -gt 800 ] && [ "${clip_height:-0}" -gt 600 ] ||
+await window_on_clipboard ||
   fail "Ctrl+C did not copy the window's picture (the window as the screen shows it, larger than built)"
 
 xdotool key ctrl+q

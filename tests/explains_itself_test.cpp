@@ -267,7 +267,7 @@ TEST_F(ExplainsItselfTest, LevelsInDecibelsAtKnownLevels)
 TEST_F(ExplainsItselfTest, AboutSaysWhatQelmIsBuiltOnAndItsLicence)
 {
     const std::string about = aboutText();
-    for (const std::string part : {std::string("Qelm 0."), std::string("GNU General Public License, version 3 or later"),
+    for (const std::string& part : {std::string("Qelm 0."), std::string("GNU General Public License, version 3 or later"),
                                    std::string("man qelm"), "Qt " + std::string(qVersion()), std::string("libpulse "),
                                    std::string("libsndfile-1."), std::string("libsoxr-0."), std::string("libavformat ")})
         EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;

@@ -143,10 +143,12 @@ TEST_F(ScreenLayoutTest, TheTopOfTheFrequencyScaleIsHalfTheAnalysedRate)
 TEST_F(ScreenLayoutTest, TheWindowAsBuiltKeepsItsPlacesAndTheScreenAddsBesideIt)
 {
     QWidget* window = newwin000->qwidget();
-    for (WSCbase* object : WSGIappObjectList()->all())
-        if (object->getParent() == newwin000)
+    for (WSCbase* object : WSGIappObjectList()->all()) {
+        if (object->getParent() == newwin000) {
             EXPECT_EQ(object->qwidget()->pos(), QPoint(std::stoi(object->getProperty(WSNx).getString()), std::stoi(object->getProperty(WSNy).getString())))
                 << object->getInstanceName();
+        }
+    }
     auto* bar = window->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->x(), 800);

@@ -11,34 +11,25 @@ class QStatusBar;
 #include <utility>
 #include <vector>
 
-// While one lives, notes (the drawing areas' and the window's) are left out of what is painted:
-// pictures of the window taken for files and the clipboard show no note, which is for the person
-// at the screen.
-class WSCnotesHidden {
+// While one lives, what the screen adds of one kind is left out of what is painted: pictures of the
+// window taken for files and the clipboard show only what was built.
+template <class Kind>
+class WSCleftOut {
 public:
-    WSCnotesHidden() { ++count_; }
-    ~WSCnotesHidden() { --count_; }
-    WSCnotesHidden(const WSCnotesHidden&) = delete;
-    WSCnotesHidden& operator=(const WSCnotesHidden&) = delete;
+    WSCleftOut() { ++count_; }
+    ~WSCleftOut() { --count_; }
+    WSCleftOut(const WSCleftOut&) = delete;
+    WSCleftOut& operator=(const WSCleftOut&) = delete;
     static bool active() { return count_ > 0; }
 
 private:
     static inline int count_ = 0;
 };
 
-// While one lives, the views' scales are left out of what is painted: the window as built shows
-// none (they are the screen's, beside the Parts' own pictures).
-class WSCscalesHidden {
-public:
-    WSCscalesHidden() { ++count_; }
-    ~WSCscalesHidden() { --count_; }
-    WSCscalesHidden(const WSCscalesHidden&) = delete;
-    WSCscalesHidden& operator=(const WSCscalesHidden&) = delete;
-    static bool active() { return count_ > 0; }
-
-private:
-    static inline int count_ = 0;
-};
+// The notes (the drawing areas' and the window's), which are for the person at the screen.
+using WSCnotesHidden = WSCleftOut<struct WSCnotes>;
+// The views' scales: the window as built shows none.
+using WSCscalesHidden = WSCleftOut<struct WSCscales>;
 
 class WSCmainWindow : public WSCbase {
 public:
