@@ -221,15 +221,16 @@ TEST(WaveForm, SegmentOf512SamplesIsJoinedUp)
     }
 }
 
-// Many samples to a column: the picture is exactly the one drawn line by line from sample to
-// sample (the points worked out as a hand calculation would: column mx + k / xs, row
-// trunc(H/2 - s / ys) with ys rounded to single precision).
-TEST(WaveForm, ManySamplesToAColumnGiveTheLineByLinePicture)
+// Many samples to a column, or fewer than one, in a wide view or a narrow one: the picture is
+// exactly the one drawn line by line from sample to sample (the points worked out as a hand
+// calculation would: column mx + k / xs, row trunc(H/2 - s / ys) with ys rounded to single precision).
+TEST(WaveForm, AnyCountInAnyWidthGivesTheLineByLinePicture)
 {
     struct Case {
         long count;
         int16_t peak;
-    } cases[] = {{22050, 32767}, {4096, 20000}, {1000, 300}, {613, 32767}};
+        int width; // of the area, 100 pixels high
+    } cases[] = {{22050, 32767, 650}, {4096, 20000, 650}, {1000, 300, 650}, {613, 32767, 650}, {300, 1000, 650}, {22050, 32767, 37}};
     for (const Case& c : cases) {
         std::vector<int16_t> samples(std::size_t(c.count));
         uint32_t state = uint32_t(c.count);
@@ -238,19 +239,20 @@ TEST(WaveForm, ManySamplesToAColumnGiveTheLineByLinePicture)
             v = int16_t(int32_t(state >> 16) - 32768);
             v = int16_t(std::clamp<int>(v / (state % 7 == 0 ? 1 : 40), -c.peak, c.peak));
         }
-        Area a(650, 100), expected(650, 100);
+        Area a(c.width, 100), expected(c.width, 100);
         drawScale(&a.area, a.device);
         drawScale(&expected.area, expected.device);
         drawWave(&a.area, a.device, samples.data(), c.count, c.peak);
-        const double xs = double(c.count) / 612.0;
+        const int mx = 3 * c.width / 100;
+        const double xs = double(c.count) / double(c.width - 2 * mx);
         const float ys = float(2.0 * c.peak / 94.0);
         const auto at = [&](long k) {
-            return std::pair<short, short>(short(19.0 + double(k) / xs), short(long(float(50.0 - double(samples[std::size_t(k)]) / double(ys)))));
+            return std::pair<short, short>(short(double(mx) + double(k) / xs), short(long(float(50.0 - double(samples[std::size_t(k)]) / double(ys)))));
         };
         expected.device->setForeColor(a.device->getForeColor());
         for (long k = 0; k + 1 < c.count; ++k)
             expected.device->drawLine(at(k).first, at(k).second, at(k + 1).first, at(k + 1).second);
-        ASSERT_EQ(pixels(a.device), pixels(expected.device)) << c.count << " samples";
+        ASSERT_EQ(pixels(a.device), pixels(expected.device)) << c.count << " samples, " << c.width << " pixels wide";
     }
 }
 
