@@ -140,6 +140,38 @@ TEST_F(ScreenLayoutTest, TheTopOfTheFrequencyScaleIsHalfTheAnalysedRate)
     EXPECT_TRUE(top);
 }
 
+// The segment view's ticks are what its scale holds: read before anything asks the scales to follow,
+// they show whether the slider's own procedures brought them along.
+TEST_F(ScreenLayoutTest, TheScalesFollowTheSliderOnTheirOwn)
+{
+    const auto ticksOfSegmentView = [] {
+        std::vector<std::string> texts;
+        for (const WSCvdrawingArea::ScaleTick& tick : newvdra_002->scaleTicks())
+            texts.push_back(tick.text);
+        return texts;
+    };
+    const auto labelsOfSegmentView = [] {
+        std::vector<std::string> texts;
+        for (const ScaleLabel& label : scaleLabels())
+            if (std::string(label.view) == "newvdra_002")
+                texts.push_back(label.text);
+        return texts;
+    };
+    run("open " + wavFile("t.wav", wav::ramp(22050)) + "\nsegment 4096\n");
+    const std::vector<std::string> atStart = ticksOfSegmentView();
+    EXPECT_EQ(atStart, labelsOfSegmentView());
+    for (const char* moves : {"drag 9000\n", "release\n", "forw\n", "drag 17000\nrelease\n"}) {
+        SCOPED_TRACE(moves);
+        const std::vector<std::string> before = ticksOfSegmentView();
+        run(moves);
+        const std::vector<std::string> after = ticksOfSegmentView();
+        EXPECT_EQ(after, labelsOfSegmentView());
+        if (std::string(moves).rfind("drag", 0) == 0) {
+            EXPECT_NE(after, before);
+        }
+    }
+}
+
 TEST_F(ScreenLayoutTest, TheWindowAsBuiltKeepsItsPlacesAndTheScreenAddsBesideIt)
 {
     QWidget* window = newwin000->qwidget();
