@@ -70,18 +70,18 @@ std::vector<double> niceSteps(double smallest)
 }
 
 // Measuring a text shapes it, which costs more than the rest of a scale: each text is measured
-// once per font.
-QRect textBox(const QFontMetrics& metrics, const std::string& text)
+// once per font. (Fonts are compared by what they ask for: every scaleFont() is a copy of its own.)
+QRect textBox(const QFont& font, const std::string& text)
 {
-    static QFontMetrics measuredWith = metrics;
+    static QFont measuredWith;
     static std::unordered_map<std::string, QRect> boxes;
-    if (measuredWith != metrics || boxes.size() > 4096) {
-        measuredWith = metrics;
+    if (font != measuredWith || boxes.size() > 4096) {
+        measuredWith = font;
         boxes.clear();
     }
     const auto [at, made] = boxes.try_emplace(text);
     if (made)
-        at->second = metrics.boundingRect(QString::fromStdString(text)).adjusted(-1, 0, 1, 0);
+        at->second = QFontMetrics(font).boundingRect(QString::fromStdString(text)).adjusted(-1, 0, 1, 0);
     return at->second;
 }
 
@@ -125,7 +125,7 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
 {
     if (count <= 0 || rate <= 0 || plot.P <= 0)
         return;
-    const QFontMetrics metrics(scaleFont());
+    const QFont font = scaleFont();
     const double firstMs = 1000.0 * double(first) / rate, spanMs = 1000.0 * double(count) / rate;
     const bool seconds = firstMs + spanMs >= 10000;
     for (const double step : niceSteps(spanMs / double(plot.P))) {
@@ -142,7 +142,7 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
             const int x = plot.area.left() + int(plot.f.mx + column);
             const std::string text = seconds ? format(step >= 1000 ? "%.0f s" : step >= 100 ? "%.1f s" : step >= 10 ? "%.2f s" : "%.3f s", t / 1000)
                                              : format(("%." + std::to_string(decimalsOf(step)) + "f").c_str(), t);
-            QRect box = textBox(metrics, text).adjusted(-1, 0, 1, 0);
+            QRect box = textBox(font, text).adjusted(-1, 0, 1, 0);
             box.moveTo(x - box.width() / 2, over ? top - box.height() - 4 : top + 5);
             if (box.left() < plot.area.left())
                 box.moveLeft(plot.area.left());
@@ -158,7 +158,7 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
         ScaleLabel last = tried.labels.back();
         tried.labels.pop_back();
         if (!seconds) {
-            QRect box = textBox(metrics, last.text + " ms").adjusted(-1, 0, 1, 0);
+            QRect box = textBox(font, last.text + " ms").adjusted(-1, 0, 1, 0);
             box.moveTo(tried.ticks.back().x1() - box.width() / 2, last.box.top());
             if (box.right() > plot.area.right())
                 box.moveRight(plot.area.right());
@@ -188,11 +188,11 @@ void frequencyLabels(Content& content, const Plot& plot, int x, bool rightOf)
     const long bins = selFreqSize / 2;
     if (sampleFreq <= 0 || bins <= 0 || plot.Q <= 0)
         return;
-    const QFontMetrics metrics(scaleFont());
+    const QFont font = scaleFont();
     const double binHz = double(sampleFreq) / selFreqSize, half = sampleFreq / 2.0;
     const auto place = [&](Content& into, double hz, long v, const std::string& text) {
         const int y = plot.area.top() + int(plot.f.H - plot.f.my - v);
-        QRect box = textBox(metrics, text);
+        QRect box = textBox(font, text);
         box.moveTop(y - box.height() / 2);
         rightOf ? box.moveLeft(x + 5) : box.moveRight(x - 5);
         into.labels.push_back({text, box, plot.view, true, int(plot.f.H - plot.f.my - v), hz});
@@ -233,13 +233,13 @@ void greyBar(Content& content, const Plot& plot, int barLeft, const std::vector<
 {
     const int bottom = plot.area.top() + int(plot.f.H - plot.f.my), top = bottom - int(plot.Q) + 1;
     content.bar = QRect(barLeft, top, 10, bottom - top + 1);
-    const QFontMetrics metrics(scaleFont());
+    const QFont font = scaleFont();
     for (const double value : values) {
         const double grey = greyOf(value);
         if (!(grey >= 0 && grey <= 255))
             continue;
         const int y = bottom - int(std::lround(grey / 255.0 * double(plot.Q - 1)));
-        QRect box = textBox(metrics, textOf(value));
+        QRect box = textBox(font, textOf(value));
         box.moveTop(y - box.height() / 2);
         box.moveLeft(barLeft + 15);
         if (overlapsAny(content.labels, box))
