@@ -22,7 +22,9 @@ await() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; echo "screen
 shot() { import -window root -crop "$size+0+0" +repage "$work/$1.png"; }
 digest() { convert "$work/$1.png" -crop "$2" +repage -format '%#' info:; }
 changed() { shot "$1" && [ "$(digest "$1" "$2")" != "$before" ]; }
-settled() { shot "$1" && local first && first=$(digest "$1" "$size+0+0") && sleep 0.1 && shot "$1" && [ "$(digest "$1" "$size+0+0")" = "$first" ]; }
+# The screen has settled when a poll finds it as the poll before did.
+last=""
+settled() { shot "$1" && local now && now=$(digest "$1" "$size+0+0") && [ "$now" = "$last" ] || { last=${now:-}; return 1; }; }
 xdotool windowmove "$window" 0 0
 await eval '[ "$(xwininfo -id "$window" | awk "/Absolute upper-left X/ { x = \$NF } /Absolute upper-left Y/ { y = \$NF } END { print x, y }")" = "0 0" ]'
 size=$(xwininfo -id "$window" | awk '/^  Width:/ { w = $NF } /^  Height:/ { h = $NF } END { print w "x" h }')

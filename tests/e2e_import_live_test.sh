@@ -26,8 +26,10 @@ shot_same() { shot "$2" && [ "$(digest "$1" "$3")" = "$(digest "$2" "$3")" ]; }
 shot_differs() { shot "$2" && [ "$(digest "$1" "$3")" != "$(digest "$2" "$3")" ]; }
 same() { checks=$((checks + 1)); await shot_same "$1" "$2" "$3" || fail "$4"; }
 differs() { checks=$((checks + 1)); await shot_differs "$1" "$2" "$3" || fail "$4"; }
-# The screen has settled once two screenshots in a row are alike.
-settled() { shot "$1" && local before && before=$(identify -format '%#' "$work/$1.png") && sleep 0.1 && shot "$1" && [ "$(identify -format '%#' "$work/$1.png")" = "$before" ]; }
+mean() { convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+# The imported half second is on the screen: its loud tones ink most of the whole-wave view (the
+# empty view is white but for its axes).
+inked() { shot "$1" && awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m < 0.9) }'; }
 
 sox -R -n -r 48000 -c 2 -b 24 "$work/l.flac" synth 3 sine 300+9000 sine 440 gain -3
 QT_QPA_PLATFORM=xcb "$qelm" --start 1 "$work/l.flac" > "$work/out" 2>&1 &
@@ -39,7 +41,7 @@ xdotool windowmove "$window" 100 100
 name=120x20+110+140    # the file-name label
 whole=612x90+259+112   # inside the whole-wave plot frame
 await eval '[ "$(xwininfo -id "$window" | awk "/Absolute upper-left X/ { print \$NF }")" = 100 ]' || fail "the window did not move"
-await settled imported || fail "the window never settled"
+await inked imported "$whole" || fail "the imported half second was not drawn"
 
 xdotool windowfocus --sync "$window"
 xdotool mousemove 246 222 click 1 # the slider's handle, at its left end: the slider has the focus
@@ -77,8 +79,10 @@ differs back live1 "$name" "Ctrl+L did not change the label"
 differs live1 live2 "$whole" "the whole wave does not flow while live"
 xdotool key space
 differs live2 frozen1 "$name" "freezing did not name the take"
-# Frozen, the picture stays as it is: watched for half a second.
-sleep 0.5
+# Frozen, the input is let go: once the server has no stream of qelm's, nothing more can come in,
+# and the picture must still be the one of the freeze.
+checks=$((checks + 1))
+await eval '! pactl list short source-outputs | grep -q .' || fail "the input was still taken after Space"
 shot frozen2
 checks=$((checks + 1))
 [ "$(digest frozen1 "$whole")" = "$(digest frozen2 "$whole")" ] || fail "the whole wave still moves after Space"

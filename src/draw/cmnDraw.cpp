@@ -264,7 +264,8 @@ void drawWave(WSCvdrawingArea* area, WSDmwindowDev* device, const int16_t* sampl
         const long column = x(first);
         const long end = columnEnd(first, count, xs, column, x);
         const auto [smallest, largest] = sampleRange(samples + first, end - first);
-        const long top = std::min(row(smallest), row(largest)), bottom = std::max(row(smallest), row(largest));
+        const long atSmallest = row(smallest), atLargest = row(largest);
+        const long top = std::min(atSmallest, atLargest), bottom = std::max(atSmallest, atLargest);
         if (first > 0)
             line(device, previousX, previousY, column, row(samples[first]));
         if (end - first > 1)
