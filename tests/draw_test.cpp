@@ -1,4 +1,5 @@
 #include "draw/cmnDraw.h"
+#include "draw/overview_draw.h"
 
 #include "procs/procedures.h"
 #include "window_fixture.h"
@@ -382,6 +383,33 @@ TEST_F(ViewTest, InitOnAWidgetThatIsNotAnAreaMakesNothing)
     mdev2 = nullptr;
     gra2Init_ep(newvbtn_000);
     EXPECT_EQ(mdev2, nullptr);
+}
+
+// The strip's spectrogram has fewer rows than bands: a lone loud band lights exactly one row, and
+// that row's stretch of frequency overlaps the band's.
+TEST(OverviewPicture, EveryBandShowsInTheRowThatHoldsIt)
+{
+    constexpr int kBands = 64, kHeight = 64;
+    WSDmwindowDev* device = WSDmwindowDev::getNewInstance();
+    device->createImage(kBands, kHeight);
+    OverviewColumns columns;
+    columns.resize(kBands, kBands);
+    std::fill(columns.made.begin(), columns.made.end(), 1);
+    std::fill(columns.db.begin(), columns.db.end(), float(kOverviewFloorDb));
+    for (int b = 0; b < kBands; ++b)
+        columns.db[std::size_t(b * kBands + b)] = float(kOverviewCeilingDb); // column b: band b alone
+    drawOverview(device, columns);
+    const int rows = kHeight - overviewEnvelopeRows(kHeight);
+    for (int b = 0; b < kBands; ++b) {
+        std::vector<int> white;
+        for (int row = 0; row < rows; ++row)
+            if (device->pixelAt(b, kHeight - 1 - row) == kWhite)
+                white.push_back(row);
+        ASSERT_EQ(white.size(), 1u) << "band " << b;
+        EXPECT_LT(double(white[0]) / rows, double(b + 1) / kBands) << "band " << b;
+        EXPECT_GT(double(white[0] + 1) / rows, double(b) / kBands) << "band " << b;
+    }
+    delete device;
 }
 
 } // namespace

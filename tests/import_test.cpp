@@ -323,6 +323,9 @@ TEST(TimeText, ReadsAndWritesPositions)
     EXPECT_EQ(timeText(157 * 44100 + 22050), "2:37.500");
     EXPECT_EQ(timeText(3600LL * 44100 + 44), "1:00:00.001");
     EXPECT_EQ(timeText(44100LL * 59 + 44099), "1:00.000");
+    // However many digits, a start beyond a year reads as what it is.
+    EXPECT_EQ(timeText(*parseSeconds("9223372036854775807")), "more than a year");
+    EXPECT_EQ(timeText(*parseSeconds("31536000")), "8760:00:00.000");
 }
 
 } // namespace

@@ -228,6 +228,8 @@ TEST_F(ImportWindowTest, ScriptVerbs)
     } kRefusals[] = {
         {"seek 4.3\n", "qelm: test:1: cannot import long_48000_stereo.flac: the start, 0:04.300, is past its end, 0:04.300\n"},
         {"seek -1\n", "qelm: test:1: '-1' is not a time in seconds\n"},
+        {"seek 9223372036854775807\n",
+         "qelm: test:1: cannot import long_48000_stereo.flac: the start, more than a year, is past its end, 0:04.300\n"},
         {"page sideways\n", "qelm: test:1: 'sideways' is not 'next', 'prev', 'first' or 'last'\n"},
         {"import " + kFiles + "/noise.bin\n", "qelm: test:1: cannot import noise.bin: it is in no format that can be imported\n"},
         {"open " + wavFile("plain.wav", std::vector<int16_t>(3000, 5)) + "\npage next\n", "qelm: test:2: nothing is imported\n"},

@@ -3,6 +3,7 @@
 #include "audio/sound_output.h"
 #include "batch/script_reader.h"
 #include "commands/live.h"
+#include "commands/overview_output.h"
 #include "commands/snapshot.h"
 #include "import/time_text.h"
 #include "session/session.h"
@@ -174,9 +175,14 @@ private:
             const char* word;
             Page page;
         } kPages[] = {{"next", Page::Next}, {"prev", Page::Prev}, {"first", Page::First}, {"last", Page::Last}};
+        // A page past either end goes on, and says so.
         for (const auto& known : kPages)
-            if (which == known.word)
-                return failureOf(session::page(known.page));
+            if (which == known.word) {
+                const Outcome outcome = session::page(known.page);
+                if (outcome.kind == Outcome::Kind::Nothing)
+                    out_ << "note: " << escapeControls(outcome.text) << '\n';
+                return failureOf(outcome);
+            }
         return Failure{2, "'" + escapeControls(which) + "' is not 'next', 'prev', 'first' or 'last'"};
     }
 
@@ -259,6 +265,18 @@ private:
         return failureOf(takeSnapshot(folder));
     }
 
+    // The whole of what is held, complete, as the strip's picture or its numbers.
+    std::optional<Failure> overview(const std::string& path)
+    {
+        const Held& held = session::held();
+        OverviewSource source;
+        if (held.source == Source::WaveFile || held.source == Source::ImportedFile)
+            source.path = held.path;
+        else
+            source.samples = session::keptSound();
+        return failureOf(writeOverview(source, path));
+    }
+
     std::ostream& out_;
 };
 
@@ -279,6 +297,7 @@ const BatchRun::Verb BatchRun::kVerbs[] = {
     {"live", Argument::Word, &BatchRun::liveFor},
     {"save", Argument::Path, &BatchRun::save},
     {"snapshot", Argument::Path, &BatchRun::snapshot},
+    {"overview", Argument::Path, &BatchRun::overview},
 };
 
 const BatchRun::Verb* BatchRun::findVerb(const std::string& name)

@@ -43,17 +43,7 @@ std::optional<FileError> writeRecording(const std::string& path) { return writeW
 
 std::optional<FileError> writeWaveFile(const std::string& path, const int16_t* samples, long count)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        return FileError{FileError::Operation::Write, path, EISDIR};
-    // The file is written under its own folder; the error names the path as the user gave it.
-    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, waveFileBytes(samples, count)}}, {})) {
-        problem->path = path;
-        return problem;
-    }
-    return std::nullopt;
+    return replaceFileAtPath(path, waveFileBytes(samples, count));
 }
 
 void installRecording(std::function<bool(const std::string& name, const std::vector<int16_t>& samples)> taken)

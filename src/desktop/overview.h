@@ -4,18 +4,19 @@
 // the band can be dragged, the wheel zooms down to 5 ms a column. Drawn on the screen only.
 #pragma once
 
+#include "draw/overview_draw.h"
+
 #include <cstdint>
 #include <string>
 
 class QWidget;
-struct OverviewColumns;
 
 void installOverview();
 
 namespace overview {
 
 // The strip's size: one column of the overview a pixel.
-constexpr int kColumns = 420, kHeight = 82;
+constexpr int kColumns = kOverviewStripColumns, kHeight = 82;
 
 QWidget* strip();
 

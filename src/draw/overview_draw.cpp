@@ -60,10 +60,13 @@ void drawOverview(WSDdev* device, const OverviewColumns& columns)
                 const int bottom = envelopeRow(columns.low[std::size_t(x)], envelope);
                 put(row, x, y >= top && y <= bottom ? kEnvelope : (y == zero ? kZeroLine : kEnvelopeBack));
             } else {
-                // Row 0 of the spectrogram (the picture's last) is 0 Hz.
+                // Row 0 of the spectrogram (the picture's last) is 0 Hz. Where rows are fewer than
+                // bands, a row shows the highest of those it covers, so that no band goes undrawn.
                 const int fromBottom = height - 1 - y;
-                const int band = std::min(columns.bands - 1, fromBottom * columns.bands / spectrum);
-                const uint8_t grey = greyOf(columns.db[std::size_t(x) * std::size_t(columns.bands) + std::size_t(band)]);
+                const int lowest = std::min(columns.bands - 1, fromBottom * columns.bands / spectrum);
+                const int past = std::max(lowest + 1, std::min(columns.bands, (fromBottom + 1) * columns.bands / spectrum));
+                const float* bands = columns.db.data() + std::size_t(x) * std::size_t(columns.bands);
+                const uint8_t grey = greyOf(*std::max_element(bands + lowest, bands + past));
                 put(row, x, {grey, grey, grey});
             }
         }

@@ -29,6 +29,9 @@ struct OverviewColumns {
     long size() const { return long(made.size()); }
 };
 
+// The strip's picture as the window shows the whole file: one overview column a pixel.
+constexpr int kOverviewStripColumns = 420, kOverviewPictureHeight = 64;
+
 // The rows the envelope takes at the top; the spectrogram takes the rest.
 int overviewEnvelopeRows(int height);
 

@@ -159,3 +159,17 @@ std::optional<FileError> replaceFilesInFolder(const std::string& folder, const s
         return FileError{FileError::Operation::Write, folder, error};
     return std::nullopt;
 }
+
+std::optional<FileError> replaceFileAtPath(const std::string& path, const std::string& bytes)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return FileError{FileError::Operation::Write, path, EISDIR};
+    if (std::optional<FileError> problem = replaceFilesInFolder(folder, {{name, bytes}}, {})) {
+        problem->path = path;
+        return problem;
+    }
+    return std::nullopt;
+}

@@ -31,5 +31,9 @@ void removeMadeFolders(const std::vector<std::string>& made);
 std::optional<FileError> replaceFilesInFolder(const std::string& folder, const std::vector<OutputFile>& files,
                                  const std::vector<std::string>& obsolete);
 
+// One file at a path, all or nothing, in the folder the path names (the working folder when it
+// names none); the error names the path as given.
+std::optional<FileError> replaceFileAtPath(const std::string& path, const std::string& bytes);
+
 // folder/name, without doubling a slash the folder ends with.
 std::string pathInFolder(const std::string& folder, const std::string& name);

@@ -1,6 +1,7 @@
 #include "import/overview.h"
 
 #include "import/decoder.h"
+#include "import/overview_spectrum.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,58 +11,16 @@
 
 namespace {
 
-constexpr int kWindow = 2 * kOverviewBands * 2; // 256 frames: two transform bins a band
-constexpr int kWindowsPerColumn = 4;
+constexpr int kHop = kSpectrumWindow / 2; // windows overlap by half: under Hann, each frame counts the same
+constexpr int kBinsPerBand = kSpectrumBins / kOverviewBands;
 constexpr int64_t kReadPiece = 65536;
 constexpr float kSilentDb = -200;
 
-// The Hann window and its transform's tables, made once.
-struct SpectrumPlan {
-    std::array<double, kWindow> window{};
-    std::array<double, kWindow> cosines{}, sines{};
-    double fullScale = 0; // |X|^2 of a full-scale sine at a bin's centre
-
-    SpectrumPlan()
-    {
-        const double pi = std::acos(-1.0);
-        double sum = 0;
-        for (int i = 0; i < kWindow; ++i) {
-            window[i] = 0.5 - 0.5 * std::cos(2 * pi * i / kWindow);
-            sum += window[i];
-            cosines[i] = std::cos(2 * pi * i / kWindow);
-            sines[i] = std::sin(2 * pi * i / kWindow);
-        }
-        fullScale = sum * sum / 4;
-    }
-};
-
-const SpectrumPlan& plan()
-{
-    static const SpectrumPlan made;
-    return made;
-}
-
-// Adds each band's power of one window of frames (zeros past the end of those given): the larger
-// of its two bins', so that a sine at a bin's centre reads its own level.
-void addSpectrum(const double* frames, int64_t count, std::array<double, kOverviewBands>& sum)
-{
-    const SpectrumPlan& p = plan();
-    std::array<double, kOverviewBands> power{};
-    std::array<double, kWindow> x{};
-    for (int i = 0; i < kWindow && i < count; ++i)
-        x[i] = frames[i] * p.window[i];
-    for (int k = 0; k < kWindow / 2; ++k) {
-        double re = 0, im = 0;
-        for (int i = 0, phase = 0; i < kWindow; ++i, phase = (phase + k) % kWindow) {
-            re += x[i] * p.cosines[phase];
-            im -= x[i] * p.sines[phase];
-        }
-        power[k / 2] = std::max(power[k / 2], (re * re + im * im) / p.fullScale);
-    }
-    for (int b = 0; b < kOverviewBands; ++b)
-        sum[b] += power[b];
-}
-
+// Makes a piece's columns one after another, reading the file straight on. The windows lie on one
+// grid for the whole request, their centres kHop apart from its first frame; a column takes the
+// windows centred in it (one centred on its middle when it is narrower than kHop), so that every
+// frame is counted, and each band keeps the highest power of those windows: a short sound shows
+// at its own level. Frames before the file's start or past its end count as silence.
 class ColumnMaker {
 public:
     ColumnMaker(Decoder& decoder, const OverviewRequest& request, const std::atomic<bool>& cancelled)
@@ -75,47 +34,51 @@ public:
     bool make(int c, OverviewColumn& column)
     {
         const int64_t from = startOf(c), to = startOf(c + 1);
-        std::array<double, kOverviewBands> power{};
-        int windows = 0;
-        bool any = false;
+        // The windows' starts: from firstWindow on, kHop apart, `windows` of them.
+        const int64_t firstCentre = request_.first + roundUp(from - request_.first, kHop);
+        const int64_t endCentre = request_.first + roundUp(to - request_.first, kHop);
+        int64_t window = firstCentre - kHop;
+        int64_t windows = (endCentre - firstCentre) / kHop;
+        if (windows == 0) {
+            window = (from + to) / 2 - kHop;
+            windows = 1;
+        }
+        if (!started_) {
+            held_ = heldEnd_ = std::max<int64_t>(0, std::min(from, window));
+            started_ = true;
+        }
+        std::array<double, kSpectrumBins> power{};
         double low = 0, high = 0;
-        // Windows at the starts of equal parts of the column; a short column reads one window.
-        const int parts = int(std::clamp<int64_t>((to - from) / kWindow, 1, kWindowsPerColumn));
-        for (int part = 0; part < parts; ++part) {
-            const int64_t partFrom = from + (to - from) * part / parts, partTo = from + (to - from) * (part + 1) / parts;
-            const int64_t readTo = std::max(partTo, partFrom + kWindow);
-            bool first = true;
-            for (int64_t at = partFrom; at < readTo; at += kReadPiece) {
-                if (cancelled_.load(std::memory_order_relaxed))
-                    return false;
-                const int64_t n = std::min(kReadPiece, readTo - at);
-                if (!decoder_.read(at, n, buffer_, reason_) || buffer_.empty()) {
-                    readable_ = std::min(readable_, at);
-                    return false;
-                }
-                const int64_t inColumn = std::min<int64_t>(int64_t(buffer_.size()), partTo - at);
-                for (int64_t i = 0; i < inColumn; ++i) {
-                    low = any ? std::min(low, buffer_[i]) : buffer_[i];
-                    high = any ? std::max(high, buffer_[i]) : buffer_[i];
-                    any = true;
-                }
-                if (first) {
-                    addSpectrum(buffer_.data(), int64_t(buffer_.size()), power);
-                    ++windows;
-                    first = false;
-                }
-                if (int64_t(buffer_.size()) < n) { // the file ends here
-                    readable_ = std::min(readable_, at + int64_t(buffer_.size()));
-                    if (at + int64_t(buffer_.size()) < partTo)
-                        return false;
-                    break;
-                }
+        bool any = false;
+        for (int64_t at = from;;) {
+            if (cancelled_.load(std::memory_order_relaxed))
+                return false;
+            // The column's own frames held so far: its envelope.
+            for (const int64_t until = std::min(to, heldEnd_); at < until; ++at) {
+                const double value = frames_[std::size_t(at - held_)];
+                low = any ? std::min(low, value) : value;
+                high = any ? std::max(high, value) : value;
+                any = true;
             }
+            // The windows whose frames are all held, or lie past the file's end.
+            for (; windows > 0 && (window + kSpectrumWindow <= heldEnd_ || ended_); window += kHop, --windows)
+                addWindow(window, power);
+            if (at >= to && windows == 0)
+                break;
+            if (ended_) { // the file ends inside the column
+                readable_ = std::min(readable_, heldEnd_);
+                return false;
+            }
+            forget(std::min(at, std::max<int64_t>(window, 0)));
+            if (!readOn())
+                return false;
         }
         column.low = float(low);
         column.high = float(high);
-        for (int b = 0; b < kOverviewBands; ++b)
-            column.db[b] = power[b] > 0 ? float(10 * std::log10(power[b] / windows)) : kSilentDb;
+        for (int b = 0; b < kOverviewBands; ++b) {
+            const double most = *std::max_element(power.begin() + b * kBinsPerBand, power.begin() + (b + 1) * kBinsPerBand);
+            column.db[std::size_t(b)] = most > 0 ? float(10 * std::log10(most)) : kSilentDb;
+        }
         return true;
     }
 
@@ -123,10 +86,54 @@ public:
     const std::string& reason() const { return reason_; }
 
 private:
+    // The least multiple of step at or above value.
+    static int64_t roundUp(int64_t value, int64_t step) { return value >= 0 ? (value + step - 1) / step * step : -(-value / step * step); }
+
+    // The window that starts at frame `start`: each bin keeps its highest power.
+    void addWindow(int64_t start, std::array<double, kSpectrumBins>& power)
+    {
+        std::array<double, kSpectrumWindow> frames{};
+        for (int i = 0; i < kSpectrumWindow; ++i) {
+            const int64_t at = start + i;
+            if (at >= held_ && at < heldEnd_)
+                frames[std::size_t(i)] = frames_[std::size_t(at - held_)];
+        }
+        std::array<double, kSpectrumBins> window;
+        windowedPower(frames.data(), window.data());
+        for (int k = 0; k < kSpectrumBins; ++k)
+            power[std::size_t(k)] = std::max(power[std::size_t(k)], window[std::size_t(k)]);
+    }
+
+    // Frames before `frame` are no longer needed.
+    void forget(int64_t frame)
+    {
+        if (frame - held_ < kReadPiece)
+            return;
+        frames_.erase(frames_.begin(), frames_.begin() + (frame - held_));
+        held_ = frame;
+    }
+
+    // The next piece of the file after what is held; false where it cannot be read.
+    bool readOn()
+    {
+        if (!decoder_.read(heldEnd_, kReadPiece, piece_, reason_)) {
+            readable_ = std::min(readable_, heldEnd_);
+            return false;
+        }
+        frames_.insert(frames_.end(), piece_.begin(), piece_.end());
+        heldEnd_ += int64_t(piece_.size());
+        ended_ = int64_t(piece_.size()) < kReadPiece;
+        if (ended_)
+            readable_ = std::min(readable_, heldEnd_);
+        return true;
+    }
+
     Decoder& decoder_;
     const OverviewRequest& request_;
     const std::atomic<bool>& cancelled_;
-    std::vector<double> buffer_;
+    bool started_ = false, ended_ = false;
+    int64_t held_ = 0, heldEnd_ = 0; // frames_ holds the file's frames [held_, heldEnd_)
+    std::vector<double> frames_, piece_;
     std::string reason_;
     int64_t readable_ = INT64_MAX;
 };
@@ -145,6 +152,7 @@ OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& re
     // A file cut short is shown at the length its header states; reading stops where it is cut.
     const SourceFormat& format = first.decoder->format();
     outcome.rate = format.rate;
+    outcome.channels = format.channels;
     outcome.frames = format.statedFrames > 0 ? format.statedFrames : format.frames;
     outcome.cut = format.statedFrames > 0;
     OverviewRequest asked = request;

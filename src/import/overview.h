@@ -27,6 +27,7 @@ struct OverviewRequest {
 
 struct OverviewOutcome {
     int rate = 0;           // the file's own rate and length in frames, as its header gives them
+    int channels = 0;
     int64_t frames = 0;
     int64_t count = 0;      // the frames summarised
     int64_t readable = 0;   // frames from `first` that could be read: less than count where the file is cut

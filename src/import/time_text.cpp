@@ -11,6 +11,8 @@ constexpr int64_t kYear = 365LL * 24 * 3600;
 
 std::string timeText(int64_t samples)
 {
+    if (samples > kYear * kRate)
+        return "more than a year";
     const int64_t ms = (samples * 1000 + kRate / 2) / kRate;
     const int64_t seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60;
     char text[48];
@@ -49,6 +51,6 @@ std::optional<int64_t> parseSeconds(const std::string& text)
     if (at != text.size() || (!hasWhole && at == 0))
         return std::nullopt;
     if (whole > kYear)
-        whole = kYear;
+        whole = kYear + 1;
     return whole * kRate + fractionSamples;
 }

@@ -6,9 +6,9 @@
 #include <string>
 
 // A count of samples at 44.1 kHz as "m:ss.mmm" ("2:37.500"), or "h:mm:ss.mmm" from an hour on;
-// to the nearest millisecond.
+// to the nearest millisecond; "more than a year" beyond one.
 std::string timeText(int64_t samples);
 
 // Decimal seconds ("157.5", "0", ".25") as a count of samples at 44.1 kHz, to the nearest sample;
-// nothing for any other text (signs, exponents, blanks). Values beyond a year are kept at a year.
+// nothing for any other text (signs, exponents, blanks). Values beyond a year are kept at a year and a second.
 std::optional<int64_t> parseSeconds(const std::string& text);
