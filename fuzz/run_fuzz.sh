@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (build/fuzz, clang with AddressSanitizer and UBSan) and runs them:
-#   run_fuzz.sh SECONDS            the four targets one after another, sharing SECONDS
-#   run_fuzz.sh SECONDS TARGET     one target (wave_reader, load, script or import) for SECONDS
+#   run_fuzz.sh SECONDS            the five targets one after another, sharing SECONDS
+#   run_fuzz.sh SECONDS TARGET     one target (wave_reader, load, script, import or cache) for SECONDS
 # Each target first replays its regression inputs (fuzz/regressions/TARGET, made when a first crash
 # is found and fixed; none yet), then fuzzes from its seeds (fuzz/seeds/TARGET) and the corpus it has
 # grown before. Crashes go to fuzz/crashes/.
@@ -10,7 +10,7 @@ seconds="${1:-600}"
 only="${2:-}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-targets=(wave_reader load script import)
+targets=(wave_reader load script import cache)
 if [ -n "$only" ]; then
   case " ${targets[*]} " in
     *" $only "*) targets=("$only") ;;

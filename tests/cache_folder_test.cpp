@@ -6,7 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +88,89 @@ TEST_F(CacheFolderTest, AFolderThatCannotBeWrittenKeepsNothing)
     EXPECT_FALSE(cache.write("k", "v"));
     EXPECT_EQ(cache.read("k"), std::nullopt);
     EXPECT_FALSE(CacheFolder("", 1 << 20).write("k", "v"));
+}
+
+// Reads on a thread of its own: nothing when the read does not end within seconds (it blocked).
+std::optional<std::optional<std::string>> readWithin(const CacheFolder& cache, const std::string& key, int seconds)
+{
+    struct Shared {
+        std::atomic<bool> done{false};
+        std::optional<std::string> bytes;
+    };
+    const auto shared = std::make_shared<Shared>();
+    std::thread([shared, cache, key] {
+        shared->bytes = cache.read(key);
+        shared->done = true;
+    }).detach();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!shared->done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (!shared->done)
+        return std::nullopt;
+    return shared->bytes;
+}
+
+// Whatever someone put at an entry's name is passed over without waiting on it, and replaced by
+// the next result written where that can be done.
+TEST_F(CacheFolderTest, AnythingButAFileAtTheNameIsPassedOverAndReplaced)
+{
+    const CacheFolder cache(folder_, 1 << 20);
+    const std::string key = "k", bytes(1000, 'x');
+    ASSERT_TRUE(cache.write("elsewhere", bytes));
+    const std::string path = cache.pathOf(key);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool replaced;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, true},
+        {"an empty folder", [&] { std::filesystem::create_directory(path); }, true},
+        {"a link to a good entry", [&] { std::filesystem::create_symlink(cache.pathOf("elsewhere"), path); }, true},
+        {"a folder with a file in it", [&] {
+             std::filesystem::create_directory(path);
+             std::ofstream(path + "/inside") << "someone's";
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.make();
+        const auto read = readWithin(cache, key, 10);
+        ASSERT_TRUE(read.has_value()) << "the read waits";
+        EXPECT_EQ(*read, std::nullopt);
+        EXPECT_EQ(cache.write(key, bytes), c.replaced);
+        EXPECT_EQ(cache.read(key), c.replaced ? std::optional<std::string>(bytes) : std::nullopt);
+    }
+    std::filesystem::remove_all(path);
+}
+
+TEST_F(CacheFolderTest, AnEntryLargerThanTheFolderMayHoldIsNotRead)
+{
+    ASSERT_TRUE(CacheFolder(folder_, 1 << 20).write("k", std::string(5000, 'x')));
+    EXPECT_EQ(CacheFolder(folder_, 4000).read("k"), std::nullopt);
+    EXPECT_NE(CacheFolder(folder_, 1 << 20).read("k"), std::nullopt);
+}
+
+// A temporary whose writer was killed is removed; one being written counts against the bound.
+TEST_F(CacheFolderTest, TemporariesOfKilledWritersGoAndLiveOnesCount)
+{
+    const CacheFolder cache(folder_, 2500);
+    ASSERT_TRUE(cache.write("first", std::string(1000, 'v')));
+    std::filesystem::last_write_time(cache.pathOf("first"), std::filesystem::file_time_type::clock::now() - std::chrono::seconds(20));
+    pid_t gone = ::fork(); // a process that has ended: its id names no writer
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = folder_ + "/.0123456789abcdef.cache." + std::to_string(gone) + ".1.tmp";
+    const std::string live = folder_ + "/.fedcba9876543210.cache." + std::to_string(::getpid()) + ".1.tmp";
+    std::ofstream(stale) << std::string(100000, 's');
+    std::ofstream(live) << std::string(1000, 'l');
+    ASSERT_TRUE(cache.write("second", std::string(1000, 'v')));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_EQ(cache.read("first"), std::nullopt); // the live temporary left no room for it
+    EXPECT_NE(cache.read("second"), std::nullopt);
 }
 
 } // namespace

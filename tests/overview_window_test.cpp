@@ -5,6 +5,8 @@
 #include "desktop/desktop.h"
 #include "desktop/help.h"
 #include "desktop/overview.h"
+#include "desktop/overview_cache.h"
+#include "files/cache_folder.h"
 #include "draw/overview_draw.h"
 #include "import/time_text.h"
 #include "window_fixture.h"
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace {
@@ -208,8 +211,7 @@ TEST_F(OverviewWindowTest, AnOverviewIsKeptAndADamagedKeptOneIsMadeAgain)
     EXPECT_FALSE(overview::fromCache());
     const OverviewColumns made = overview::columns();
     importAndWait(kFiles + "/long_48000_stereo.flac");
-    ASSERT_TRUE(session::importFile(kTrap, 0).carriedOut());
-    EXPECT_FALSE(overview::computing()) << "kept: shown at once";
+    importAndWait(kTrap); // the kept one is read on the job's thread, not the window's
     EXPECT_TRUE(overview::fromCache());
     EXPECT_EQ(overview::columns().low, made.low);
     EXPECT_EQ(overview::columns().high, made.high);
@@ -223,7 +225,7 @@ TEST_F(OverviewWindowTest, AnOverviewIsKeptAndADamagedKeptOneIsMadeAgain)
     EXPECT_FALSE(overview::fromCache());
     EXPECT_EQ(overview::columns().high, made.high);
     importAndWait(kFiles + "/long_48000_stereo.flac");
-    ASSERT_TRUE(session::importFile(kTrap, 0).carriedOut());
+    importAndWait(kTrap);
     EXPECT_TRUE(overview::fromCache());
 }
 
@@ -274,6 +276,45 @@ TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)
     // A WAV file "select WAVE" reads is shown too: all of it, the band at its start.
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     EXPECT_EQ(overview::span().count, 1000);
+}
+
+// What lies in the cache folder may be anyone's: a FIFO at the entry's name, or an entry with a
+// good checksum that states an impossible length, is passed over, the file read again, and kept.
+TEST_F(OverviewWindowTest, AHostileKeptEntryIsPassedOverAndMadeAgain)
+{
+    importAndWait(kTrap);
+    const OverviewColumns made = overview::columns();
+    const CacheFolder folder((cache_ / "qelm").string(), 64ull << 20);
+    const std::string key = overviewCacheKey(kTrap, overview::kColumns);
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a FIFO", [&] {
+             std::filesystem::remove(folder.pathOf(key));
+             ASSERT_EQ(::mkfifo(folder.pathOf(key).c_str(), 0600), 0);
+         }},
+        {"2^62 frames", [&] { ASSERT_TRUE(folder.write(key, packOverview({kRate, int64_t(1) << 62, -1, made}))); }},
+        {"a rate of 0", [&] { ASSERT_TRUE(folder.write(key, packOverview({0, kFrames, -1, made}))); }},
+        {"readable past the end", [&] { ASSERT_TRUE(folder.write(key, packOverview({kRate, kFrames, kFrames + 1, made}))); }},
+        {"a value not a number", [&] {
+             OverviewColumns spoilt = made;
+             spoilt.db[77] = std::nanf("");
+             ASSERT_TRUE(folder.write(key, packOverview({kRate, kFrames, -1, spoilt})));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        importAndWait(kFiles + "/long_48000_stereo.flac");
+        c.plant();
+        importAndWait(kTrap);
+        EXPECT_FALSE(overview::fromCache());
+        EXPECT_EQ(overview::span().count, kFrames);
+        EXPECT_EQ(overview::columns().db, made.db);
+        importAndWait(kFiles + "/long_48000_stereo.flac");
+        importAndWait(kTrap);
+        EXPECT_TRUE(overview::fromCache()) << "kept again";
+    }
 }
 
 } // namespace

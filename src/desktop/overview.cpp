@@ -280,6 +280,8 @@ private:
                 step = candidate;
                 break;
             }
+        while (step < most) // past the table's ten hours: a label every 100 pixels still
+            step *= 10;
         painter.setPen(QColor(60, 60, 60));
         QFont font = painter.font();
         font.setPixelSize(11);
@@ -335,7 +337,11 @@ void startJob(int64_t first, int64_t count, bool whole)
     s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
     s.jobIsWhole = whole;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores}, s.kept);
+    std::optional<OverviewKeeping> keeping;
+    if (whole && s.kind == Kind::File && !s.cacheKey.empty())
+        keeping = OverviewKeeping{cache(), s.cacheKey};
+    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores}, s.kept,
+                                          std::move(keeping));
     s.poll->start();
     s.strip->redraw();
 }
@@ -375,8 +381,7 @@ void poll()
         if (whole && !outcome.cancelled && outcome.rate > 0) {
             s.whole = s.columns;
             s.wholeDone = true;
-            if (outcome.readable > 0)
-                cache().write(s.cacheKey, packOverview({s.rate, s.frames, s.readable, s.whole}));
+            s.fromCache = progress.fromCache;
         }
     }
     if (progress.fresh || progress.finished)
@@ -431,22 +436,7 @@ void showFile(const std::string& path)
     reset(Kind::File);
     s.path = path;
     s.cacheKey = cacheKeyOf(path);
-    const std::optional<std::string> bytes = s.cacheKey.empty() ? std::nullopt : cache().read(s.cacheKey);
-    if (const std::optional<KeptOverview> kept = bytes ? unpackOverview(*bytes, kStripWidth) : std::nullopt) {
-        s.rate = kept->rate;
-        s.frames = kept->frames;
-        s.readable = kept->readable;
-        s.whole = kept->columns;
-        s.wholeDone = true;
-        s.fromCache = true;
-        s.shown = {0, s.frames, s.rate, s.frames};
-        s.columns = s.whole;
-        s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
-        cutNote(s);
-        s.strip->redraw();
-        return;
-    }
-    startJob(0, 0, true);
+    startJob(0, 0, true); // the cache folder is looked in on the job's thread
 }
 
 // The two minutes kept from live mode, computed from memory.
@@ -572,6 +562,7 @@ void installOverview()
         State& gone = state();
         gone.job.reset();
         gone = State{};
+        OverviewJob::waitForAll(2000); // cancelled: each stops within one read
     });
     // While the file plays on, its cursor moves 40 times a second.
     auto* cursor = new QTimer(s.strip);

@@ -2,6 +2,8 @@
 
 #include "import/overview.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -28,29 +30,35 @@ std::string packOverview(const KeptOverview& kept)
     return bytes;
 }
 
+// Every field is checked: the bytes may have been put there by anyone.
 std::optional<KeptOverview> unpackOverview(const std::string& bytes, int columns)
 {
     int64_t header[5];
     if (bytes.size() < sizeof header)
         return std::nullopt;
     std::memcpy(header, bytes.data(), sizeof header);
-    const int64_t bands = header[4];
-    if (header[0] <= 0 || header[1] < 0 || header[3] != columns || bands != kOverviewBands ||
-        bytes.size() != sizeof header + sizeof(float) * std::size_t(columns * (2 + bands)))
+    const int64_t rate = header[0], frames = header[1], readable = header[2], bands = header[4];
+    if (rate <= 0 || rate > kMostRate || frames <= 0 || frames > kMostFrames || (readable != -1 && (readable < 0 || readable >= frames)) ||
+        header[3] != columns || bands != kOverviewBands ||
+        bytes.size() != sizeof header + sizeof(float) * std::size_t(columns) * std::size_t(2 + bands))
         return std::nullopt;
     KeptOverview kept;
-    kept.rate = int(header[0]);
-    kept.frames = header[1];
-    kept.readable = header[2];
+    kept.rate = int(rate);
+    kept.frames = frames;
+    kept.readable = readable;
     kept.columns.resize(columns, int(bands));
     const char* at = bytes.data() + sizeof header;
-    const auto take = [&at](float* to, std::size_t count) {
+    bool finite = true;
+    const auto take = [&](float* to, std::size_t count) {
         std::memcpy(to, at, sizeof(float) * count);
         at += sizeof(float) * count;
+        finite = finite && std::all_of(to, to + count, [](float value) { return std::isfinite(value); });
     };
     take(kept.columns.low.data(), std::size_t(columns));
     take(kept.columns.high.data(), std::size_t(columns));
     take(kept.columns.db.data(), std::size_t(columns * bands));
+    if (!finite)
+        return std::nullopt;
     std::fill(kept.columns.made.begin(), kept.columns.made.end(), 1);
     return kept;
 }

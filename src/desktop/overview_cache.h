@@ -15,6 +15,9 @@ struct KeptOverview {
     OverviewColumns columns;
 };
 
+// The most a kept overview may state: beyond any sound file (a week at 384 kHz).
+constexpr int64_t kMostRate = 1 << 22, kMostFrames = int64_t(384000) * 7 * 24 * 3600;
+
 // Empty when the file cannot be looked at.
 std::string overviewCacheKey(const std::string& path, int columns);
 

@@ -3,6 +3,9 @@
 #include "files/replace_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -15,6 +18,7 @@ namespace {
 
 constexpr char kMagic[] = "QELM cache 1\n";
 constexpr char kEnding[] = ".cache";
+constexpr char kTemporaryEnding[] = ".tmp";
 
 uint64_t fnv1a(const std::string& bytes)
 {
@@ -43,25 +47,41 @@ bool takeNumber(const std::string& in, std::size_t& at, uint64_t& value)
     return true;
 }
 
-std::optional<std::string> wholeFile(const std::string& path)
+// Exactly count bytes from fd; false when fewer come.
+bool readExactly(int fd, char* into, std::size_t count)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, std::size_t(n));
+    while (count > 0) {
+        const ssize_t n = ::read(fd, into, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        count -= std::size_t(n);
     }
-    ::close(fd);
-    return bytes;
+    return true;
+}
+
+struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+};
+
+// A temporary a writer left: ".NAME.PID.N.tmp" (see replaceFilesInFolder). It is stale when its
+// writer is gone, or when it has lain there an hour, whoever wrote it.
+bool staleTemporary(const std::string& name, int64_t changedSeconds)
+{
+    const std::size_t counter = name.rfind('.', name.size() - sizeof kTemporaryEnding);
+    const std::size_t pid = counter == std::string::npos || counter == 0 ? std::string::npos : name.rfind('.', counter - 1);
+    if (pid == std::string::npos || ::time(nullptr) - changedSeconds > 3600)
+        return true;
+    const long writer = std::strtol(name.c_str() + pid + 1, nullptr, 10);
+    return writer <= 0 || (::kill(pid_t(writer), 0) != 0 && errno == ESRCH);
+}
+
+bool endsWith(const std::string& name, const char* ending, std::size_t length)
+{
+    return name.size() > length && name.compare(name.size() - length, length, ending) == 0;
 }
 
 } // namespace
@@ -82,26 +102,45 @@ std::string CacheFolder::pathOf(const std::string& key) const
     return pathInFolder(folder_, name);
 }
 
+// Whatever lies at the name is read as hostile: only a regular file, not through a link, never
+// waiting on a FIFO, its size checked against what its header implies before the rest is read.
 std::optional<std::string> CacheFolder::read(const std::string& key) const
 {
     if (folder_.empty())
         return std::nullopt;
-    const std::optional<std::string> file = wholeFile(pathOf(key));
-    const std::size_t magic = sizeof kMagic - 1;
-    if (!file || file->compare(0, magic, kMagic) != 0)
+    const int fd = ::open(pathOf(key).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    const Closer closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const uint64_t size = uint64_t(status.st_size);
+    const std::size_t magic = sizeof kMagic - 1, head = magic + 8 + key.size() + 8;
+    if (size < head + 8 || size > mostBytes_)
+        return std::nullopt;
+    std::string header(head, '\0');
+    if (!readExactly(fd, header.data(), head) || header.compare(0, magic, kMagic) != 0)
         return std::nullopt;
     std::size_t at = magic;
     uint64_t keyLength = 0, length = 0, sum = 0;
-    if (!takeNumber(*file, at, keyLength) || keyLength > file->size() - at || file->compare(at, keyLength, key) != 0)
+    takeNumber(header, at, keyLength);
+    if (keyLength != key.size() || header.compare(at, keyLength, key) != 0)
         return std::nullopt;
     at += keyLength;
-    if (!takeNumber(*file, at, length) || length != file->size() - at - 8)
+    takeNumber(header, at, length);
+    if (length != size - head - 8)
         return std::nullopt;
-    std::string bytes = file->substr(at, length);
-    at += length;
-    if (!takeNumber(*file, at, sum) || sum != fnv1a(bytes))
+    std::string rest(std::size_t(length) + 8, '\0');
+    char beyond = 0;
+    if (!readExactly(fd, rest.data(), rest.size()) || ::read(fd, &beyond, 1) != 0) // grown while read
         return std::nullopt;
-    return bytes;
+    at = std::size_t(length);
+    takeNumber(rest, at, sum);
+    rest.resize(std::size_t(length));
+    if (sum != fnv1a(rest))
+        return std::nullopt;
+    return rest;
 }
 
 bool CacheFolder::write(const std::string& key, const std::string& bytes) const
@@ -119,6 +158,11 @@ bool CacheFolder::write(const std::string& key, const std::string& bytes) const
     putNumber(file, fnv1a(bytes));
     const std::string path = pathOf(key);
     const std::string name = path.substr(path.find_last_of('/') + 1);
+    // Something else at the name (a folder, a FIFO) is put aside where it can be: an empty
+    // folder is removed, anything but a folder unlinked.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        S_ISDIR(status.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
     if (replaceFilesInFolder(folder_, {{name, file}}, {}))
         return false;
     dropOldest();
@@ -138,12 +182,19 @@ void CacheFolder::dropOldest() const
     if (DIR* dir = ::opendir(folder_.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.size() <= sizeof kEnding - 1 || name.compare(name.size() - (sizeof kEnding - 1), std::string::npos, kEnding) != 0)
+            const bool temporary = name[0] == '.' && endsWith(name, kTemporaryEnding, sizeof kTemporaryEnding - 1);
+            if (!temporary && !endsWith(name, kEnding, sizeof kEnding - 1))
                 continue;
             struct stat status {};
             const std::string path = pathInFolder(folder_, name);
             if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
                 continue;
+            // A killed writer's temporary is removed; a live one's counts against the bound.
+            if (temporary) {
+                if (!staleTemporary(name, int64_t(status.st_mtim.tv_sec)) || ::unlink(path.c_str()) != 0)
+                    total += uint64_t(status.st_size);
+                continue;
+            }
             kept.push_back({path, int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, uint64_t(status.st_size)});
             total += uint64_t(status.st_size);
         }

@@ -164,9 +164,15 @@ OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& re
     if (asked.columns <= 0 || asked.count <= 0)
         return outcome;
 
-    const int pieces = std::clamp(asked.pieces, 1, asked.columns);
-    std::mutex mutex;
+    // A file cut short is read up to the column where it stops, in as many pieces as a whole one.
+    int columns = asked.columns;
     int64_t readable = asked.first + asked.count;
+    if (outcome.cut && format.frames < readable) {
+        readable = std::max(format.frames, asked.first);
+        columns = int(std::min<int64_t>(asked.columns, (readable - asked.first) * asked.columns / asked.count + 1));
+    }
+    const int pieces = std::clamp(asked.pieces, 1, columns);
+    std::mutex mutex;
     std::string reason;
     const auto piece = [&](int index, std::unique_ptr<Decoder> decoder) {
         if (!decoder) {
@@ -180,7 +186,7 @@ OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& re
             decoder = std::move(opened.decoder);
         }
         ColumnMaker maker(*decoder, asked, cancelled);
-        const int from = asked.columns * index / pieces, to = asked.columns * (index + 1) / pieces;
+        const int from = columns * index / pieces, to = columns * (index + 1) / pieces;
         for (int c = from; c < to && !cancelled.load(std::memory_order_relaxed); ++c) {
             OverviewColumn column;
             if (!maker.make(c, column)) {

@@ -6,9 +6,12 @@
 #include <sndfile.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -289,8 +292,57 @@ int64_t framesReadThrough(SNDFILE* file, int channels)
     return frames;
 }
 
+// Finding where a compressed file is cut takes some fifty seeks, and even learning that it is not
+// cut takes a seek to its end; the import and each piece of the overview open the same file, so
+// the answer is kept for the file as it is (its path, size and modification time).
+struct KnownFile {
+    std::string path;
+    int64_t stated, size, changed;
+};
+
+std::optional<KnownFile> knownFile(const std::string& path, int64_t stated)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return KnownFile{path, stated, int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+std::mutex knownMutex;
+std::vector<std::pair<KnownFile, int64_t>> knownReadable; // the last few files asked about
+
+std::optional<int64_t> rememberedReadable(const std::string& path, int64_t stated)
+{
+    const std::optional<KnownFile> file = knownFile(path, stated);
+    const std::lock_guard lock(knownMutex);
+    for (const auto& [known, readable] : knownReadable)
+        if (file && known.path == file->path && known.stated == stated && known.size == file->size && known.changed == file->changed)
+            return readable;
+    return std::nullopt;
+}
+
+void rememberReadable(const std::string& path, int64_t stated, int64_t readable)
+{
+    const std::optional<KnownFile> file = knownFile(path, stated);
+    if (!file)
+        return;
+    const std::lock_guard lock(knownMutex);
+    if (knownReadable.size() == 8)
+        knownReadable.erase(knownReadable.begin());
+    knownReadable.emplace_back(*file, readable);
+}
+
+int64_t findReadableFrames(const std::string& path, int64_t stated);
+
 // The frames of a compressed file that can be read: all it states, or up to where it is cut.
 int64_t readableFrames(const std::string& path, int64_t stated)
+{
+    const int64_t readable = findReadableFrames(path, stated);
+    rememberReadable(path, stated, readable);
+    return readable;
+}
+
+int64_t findReadableFrames(const std::string& path, int64_t stated)
 {
     if (frameReads(path, stated - 1))
         return stated;
@@ -327,9 +379,10 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
         // A chunked file cut short: libsndfile gives the frames that are there.
         const int frameBytes = std::max(1, info.channels * std::max(1, storedBits(info.format & SF_FORMAT_SUBMASK) / 8));
         stated = info.frames + int64_t(missing / unsigned(frameBytes));
-    } else if (lastFrameReads(file, info)) {
+    } else if (const std::optional<int64_t> known = rememberedReadable(path, info.frames); !known && lastFrameReads(file, info)) {
         // Read on this handle: an MP3 file's frame index, built by the seek, stays for later seeks.
-    } else if (const int64_t readable = readableFrames(path, info.frames); readable < info.frames) {
+        rememberReadable(path, info.frames, info.frames);
+    } else if (const int64_t readable = known ? *known : readableFrames(path, info.frames); readable < info.frames) {
         if (readable == 0)
             problem = "nothing in it can be read: it is cut short or damaged";
         stated = info.frames;
