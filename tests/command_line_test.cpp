@@ -63,4 +63,38 @@ TEST(CommandLineTest, StartIsKeptInSamples)
     }
 }
 
+TEST(CommandLineTest, OverviewsOfAListInShards)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string problem;
+        int shard, shards;
+        bool merge;
+    } cases[] = {
+        {{"--overviews", "list", "out"}, "", 0, 1, false},
+        {{"--overviews", "-", "out", "--shard", "2/3"}, "", 2, 3, false},
+        {{"--overviews=list", "out", "--merge"}, "", 0, 1, true},
+        {{"--overviews", "list"}, "--overviews needs a list and an output folder", 0, 1, false},
+        {{"--overviews"}, "--overviews needs a list and an output folder", 0, 1, false},
+        {{"--overviews", "list", "out", "--shard", "3/3"}, "--shard: '3/3' is not I/N with 0 <= I < N", 0, 1, false},
+        {{"--overviews", "list", "out", "--shard", "-1/3"}, "--shard: '-1/3' is not I/N with 0 <= I < N", 0, 1, false},
+        {{"--overviews", "list", "out", "--shard", "1/3x"}, "--shard: '1/3x' is not I/N with 0 <= I < N", 0, 1, false},
+        {{"--overviews", "list", "out", "--shard", "1/3", "--merge"}, "--merge joins every shard: it takes no --shard", 0, 1, false},
+        {{"--overviews", "list", "out", "--batch", "s"}, "--overviews takes neither --batch nor --start", 0, 1, false},
+        {{"--shard", "1/2", "a.wav"}, "--shard and --merge go with --overviews", 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parseCommandLine(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(line.problem, c.problem);
+        if (!c.problem.empty())
+            continue;
+        EXPECT_EQ(line.mode, Mode::Overviews);
+        EXPECT_EQ(line.corpus.outdir, "out");
+        EXPECT_EQ(line.corpus.shard, c.shard);
+        EXPECT_EQ(line.corpus.shards, c.shards);
+        EXPECT_EQ(line.corpus.merge, c.merge);
+    }
+}
+
 } // namespace

@@ -58,11 +58,13 @@ TEST_F(DesktopTest, DroppingOneFileLoadsItAsTheDialogWould)
 {
     const std::string path = wavFile("dropped file.wav", tone(6000));
     EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(path))}));
+    waitForImports(); // looked at on a thread of its own, then opened as "select WAVE" opens it
     EXPECT_EQ(label("newvlab_000"), "dropped file.wav");
     EXPECT_EQ(label("newvlab_012"), "6000");
     const std::string stereo = writeFile("stereo.wav", wav::riff("WAVE", {wav::fmtChunk(2), wav::dataChunk(tone(10))}));
     // A file "select WAVE" refuses is imported instead.
     EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(stereo))}));
+    waitForImports();
     EXPECT_EQ(messages_, "");
     EXPECT_EQ(label("newvlab_000"), "stereo.wav 0:00.000");
     EXPECT_EQ(label("newvlab_012"), "5"); // ten samples, two channels

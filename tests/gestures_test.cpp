@@ -133,6 +133,7 @@ TEST_F(GesturesTest, DropsAreTakenAsACopyNeverAsAMove)
     };
     for (const auto& c : cases)
         EXPECT_EQ(dropOffering(c.path, c.offered, c.proposed), c.taken) << c.path << " " << int(c.offered);
+    waitForImports();
     EXPECT_EQ(label("newvlab_012"), "3000");
 }
 

@@ -46,6 +46,7 @@ protected:
     {
         WSGFsetAudioFileSelectAnswer([path](const WSCaudioFileSelect&) { return std::optional<std::string>(path); });
         QTest::keyClick(newwin000->qwidget(), Qt::Key_I, Qt::ControlModifier);
+        waitForImports();
     }
 
     std::vector<int16_t> held() const { return std::vector<int16_t>(siii, siii + maxsize); }
@@ -125,6 +126,7 @@ TEST_F(ImportWindowTest, SelectWaveKeepsItsRefusalAndANoteOffersCtrlI)
         return std::optional<std::string>(proposed);
     });
     QTest::keyClick(newwin000->qwidget(), Qt::Key_I, Qt::ControlModifier);
+    waitForImports();
     EXPECT_EQ(proposed, stereo);
     EXPECT_EQ(place, "120,120"); // beside the window, as the other dialogs
     EXPECT_EQ(label("newvlab_000"), "s16_48000_stereo.wav 0:00.000");
@@ -186,14 +188,19 @@ TEST_F(ImportWindowTest, DropsImportWhatSelectWaveWouldRefuse)
 {
     const std::string plain = wavFile("plain.wav", std::vector<int16_t>(3000, 5));
     openOrImportFromWindow(plain);
+    waitForImports();
     EXPECT_EQ(label("newvlab_000"), "plain.wav");
     openOrImportFromWindow(kFiles + "/opus_48000_stereo.opus");
+    waitForImports();
     EXPECT_EQ(label("newvlab_000"), "opus_48000_stereo.opus 0:00.000");
     openOrImportFromWindow(kFiles + "/s16_48000_stereo.wav", 44100 + 11025);
+    waitForImports();
     EXPECT_EQ(label("newvlab_000"), "s16_48000_stereo.wav 0:01.250");
     openOrImportFromWindow(plain, 0); // a start given: imported, even a file the reader takes
+    waitForImports();
     EXPECT_EQ(label("newvlab_000"), "plain.wav 0:00.000");
     openOrImportFromWindow(kFiles + "/none such.wav");
+    waitForImports();
     EXPECT_EQ(messages_, "file not found\n");
 }
 

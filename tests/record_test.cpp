@@ -392,6 +392,19 @@ TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
     EXPECT_EQ(label("newvlab_000"), frozen.name + " " + timeText(session::held().start));
     EXPECT_TRUE(session::unsaved());
 
+    // The page keys move through it as through an imported file.
+    const struct {
+        Qt::Key key;
+        int64_t start;
+    } kPages[] = {{Qt::Key_Home, 0}, {Qt::Key_PageDown, 22050}, {Qt::Key_PageUp, 0}, {Qt::Key_End, frozen.length - 22050}};
+    for (const auto& page : kPages) {
+        QTest::keyClick(newwin000->qwidget(), page.key, Qt::ControlModifier);
+        EXPECT_EQ(session::held().start, page.start) << page.key;
+        EXPECT_EQ(std::vector<int16_t>(siii, siii + maxsize),
+                  std::vector<int16_t>(kept->begin() + page.start, kept->begin() + page.start + 22050));
+    }
+    EXPECT_EQ(newwin000->note(), "");
+
     // Ctrl+K writes all of it as one WAV file; the menu entry does the same.
     for (const bool byKey : {true, false}) {
         const std::string saved = (dir_ / (byKey ? "kept-key.wav" : "kept-menu.wav")).string();

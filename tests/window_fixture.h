@@ -7,6 +7,7 @@
 #include "commands/listen.h"
 #include "commands/live.h"
 #include "commands/record.h"
+#include "desktop/importing.h"
 #include "session/session.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -17,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,11 +76,21 @@ protected:
 
     void TearDown() override
     {
+        waitForImports(); // none lands in the next test's window
         stopLive();
         stopPlaying();
         cancelRecording();
         WSGFsetDialogAnswers(nullptr, nullptr);
         std::filesystem::remove_all(dir_);
+    }
+
+    // Runs the event loop until the window's imports have been read and taken.
+    static void waitForImports()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (importing() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_FALSE(importing()) << "an import did not end";
     }
 
     // Writes a file into the test's folder and returns its path.

@@ -4,11 +4,14 @@
 #include "import/time_text.h"
 
 #include <QCommandLineParser>
+
+#include <cstdio>
 #include <QStringList>
 
 const std::string kUsage =
     std::string("Usage: qelm [--start SECONDS] [FILE]\n"
                 "       qelm --batch SCRIPT\n"
+                "       qelm --overviews LIST OUTDIR [--shard I/N | --merge]\n"
                 "Shows a recording in time and in frequency: a mono 44.1 kHz 16-bit WAV file as it is, any other\n"
                 "sound file half a second at a time (") +
     kImportFormatNames +
@@ -17,6 +20,11 @@ const std::string kUsage =
     "  FILE            open this recording at start\n"
     "  --start SECONDS import FILE's half second from SECONDS on (decimal seconds)\n"
     "  --batch SCRIPT  perform the script's actions without a display ('-': standard input)\n"
+    "  --overviews LIST OUTDIR\n"
+    "                  write the overview of every file LIST names (one a line; '-': standard input)\n"
+    "                  under OUTDIR as PNG and JSON, and an index of them all\n"
+    "  --shard I/N     only the files on lines I, I+N, I+2N, ... (from 0), with an index of their own\n"
+    "  --merge         join the shards' indexes into one\n"
     "  -h, --help      show this help\n"
     "  -v, --version   show the version\n";
 
@@ -33,7 +41,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption batch(QStringLiteral("batch"), QString(), QStringLiteral("SCRIPT"));
     const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("SECONDS"));
-    parser.addOptions({help, version, batch, start});
+    const QCommandLineOption overviews(QStringLiteral("overviews"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption shard(QStringLiteral("shard"), QString(), QStringLiteral("I/N"));
+    const QCommandLineOption merge(QStringLiteral("merge"));
+    parser.addOptions({help, version, batch, start, overviews, shard, merge});
     // Paths are bytes, whatever the locale: each byte travels as one Latin-1 character, so they
     // come back exactly as given.
     QStringList words{QStringLiteral("qelm")};
@@ -44,8 +55,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             const QString name = parser.unknownOptionNames().first();
             return fail("unknown option '" + std::string(name.size() == 1 ? "-" : "--") + name.toStdString() + "'");
         }
-        if (parser.errorText().contains(QStringLiteral("Missing value")))
-            return fail(parser.errorText().contains(QStringLiteral("start")) ? "--start needs seconds" : "--batch needs a script");
+        if (parser.errorText().contains(QStringLiteral("Missing value"))) {
+            const QString text = parser.errorText();
+            return fail(text.contains(QStringLiteral("start"))       ? "--start needs seconds"
+                        : text.contains(QStringLiteral("overviews")) ? "--overviews needs a list and an output folder"
+                        : text.contains(QStringLiteral("shard"))     ? "--shard needs I/N"
+                                                                      : "--batch needs a script");
+        }
         return fail(parser.errorText().toStdString());
     }
     CommandLine line;
@@ -60,6 +76,32 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     std::vector<std::string> files;
     for (const QString& word : parser.positionalArguments())
         files.push_back(word.toLatin1().toStdString());
+    if (parser.isSet(overviews)) {
+        if (parser.isSet(batch) || parser.isSet(start))
+            return fail("--overviews takes neither --batch nor --start");
+        if (parser.values(overviews).size() > 1 || parser.values(shard).size() > 1)
+            return fail("--overviews or --shard given twice");
+        if (files.size() != 1)
+            return fail("--overviews needs a list and an output folder");
+        line.mode = CommandLine::Mode::Overviews;
+        line.corpus.list = parser.value(overviews).toLatin1().toStdString();
+        line.corpus.outdir = files.front();
+        line.corpus.merge = parser.isSet(merge);
+        if (parser.isSet(shard)) {
+            if (line.corpus.merge)
+                return fail("--merge joins every shard: it takes no --shard");
+            const std::string text = parser.value(shard).toLatin1().toStdString();
+            int index = -1, count = 0, length = 0;
+            if (std::sscanf(text.c_str(), "%d/%d%n", &index, &count, &length) != 2 || std::size_t(length) != text.size() ||
+                text.find_first_not_of("0123456789/") != std::string::npos || count < 1 || index < 0 || index >= count)
+                return fail("--shard: '" + text + "' is not I/N with 0 <= I < N");
+            line.corpus.shard = index;
+            line.corpus.shards = count;
+        }
+        return line;
+    }
+    if (parser.isSet(shard) || parser.isSet(merge))
+        return fail("--shard and --merge go with --overviews");
     if (parser.isSet(batch)) {
         if (parser.values(batch).size() > 1)
             return fail("--batch given twice");

@@ -141,6 +141,8 @@ int main(int argc, char** argv)
         return 2;
     case CommandLine::Mode::Batch:
         return runBatch(line.script, argc, argv);
+    case CommandLine::Mode::Overviews:
+        return runCorpus(line.corpus, std::cout, std::cerr);
     case CommandLine::Mode::Window:
         break;
     }

@@ -1,5 +1,7 @@
 #include "commands/import.h"
 
+#include "state/byte_source.h"
+
 #include "import/time_text.h"
 #include "state/analysis_state.h"
 #include "state/private_heap.h"
@@ -15,11 +17,12 @@ std::string baseName(const std::string& path)
 
 bool waveReaderTakes(const std::string& path)
 {
-    PrivateHeap* const held = m_hHeap;
-    m_hHeap = heapCreate();
-    const bool taken = readWaveFile(path.c_str()).accepted();
-    heapDestroy(m_hHeap);
-    m_hHeap = held;
+    const std::unique_ptr<ByteSource> file = openFileByteSource(path.c_str());
+    if (!file)
+        return false;
+    PrivateHeap* const heap = heapCreate();
+    const bool taken = readWaveFile(*file, heap).accepted();
+    heapDestroy(heap);
     return taken;
 }
 

@@ -14,7 +14,7 @@ int64_t pageStart(Page page, int64_t start, int64_t length);
 // The text of the file-name label for an excerpt of the file named name: "name 2:37.500".
 std::string excerptLabel(const std::string& name, int64_t start);
 
-// Whether "select WAVE" takes the file, read as it reads it.
+// Whether "select WAVE" takes the file, read as it reads it, on any thread.
 bool waveReaderTakes(const std::string& path);
 
 // The last part of a path.

@@ -25,7 +25,7 @@ bool endsWith(const std::string& text, const std::string& ending)
 
 } // namespace
 
-WholeOverview makeWholeOverview(const OverviewSource& source, const std::atomic<bool>& cancelled)
+WholeOverview makeWholeOverview(const OverviewSource& source, const std::atomic<bool>& cancelled, int pieces)
 {
     WholeOverview whole;
     whole.file = source.path;
@@ -34,16 +34,25 @@ WholeOverview makeWholeOverview(const OverviewSource& source, const std::atomic<
     OverviewMade made;
     made.made = [&](int c, const OverviewColumn& column) {
         const std::lock_guard lock(mutex);
+        const double peak = std::max(std::abs(column.low), std::abs(column.high));
+        if (peak > whole.peak || (peak == whole.peak && column.peakFrame < whole.peakFrame)) {
+            whole.peak = peak;
+            whole.peakFrame = column.peakFrame;
+        }
+        whole.clipped += column.clipped;
+        whole.quietFrames += column.quietFrames;
         OverviewColumns& columns = whole.columns;
         columns.made[std::size_t(c)] = 1;
         columns.low[std::size_t(c)] = column.low;
         columns.high[std::size_t(c)] = column.high;
         std::copy(column.db.begin(), column.db.end(), columns.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
     };
-    const OverviewRequest request{source.path, 0, 0, kOverviewStripColumns, int(std::max(1u, std::thread::hardware_concurrency()))};
+    const OverviewRequest request{source.path, 0, 0, kOverviewStripColumns,
+                                  pieces > 0 ? pieces : int(std::max(1u, std::thread::hardware_concurrency()))};
     const OverviewOutcome outcome = source.samples ? summariseSamples(source.samples, kSampleRate, request, made, cancelled)
                                                    : summariseFile(request, made, cancelled);
     whole.rate = outcome.rate;
+    whole.format = outcome.format;
     whole.channels = source.samples ? 1 : outcome.channels;
     whole.frames = outcome.frames;
     whole.readable = outcome.readable;

@@ -20,15 +20,21 @@ struct OverviewSource {
 
 struct WholeOverview {
     std::string file;       // as the source names it
+    std::string format;     // the container, as its library names it
     int rate = 0, channels = 0;
     int64_t frames = 0;     // as the header states them
     int64_t readable = 0;   // frames that could be read: less than frames where the file is cut
     OverviewColumns columns;
     std::string reason;     // when the file could not be read at all (rate 0), or why it stops early
+    // Of the mean of the channels, over what could be read: the largest magnitude and the first
+    // frame that has it, the frames at or beyond full scale, the frames in quiet stretches.
+    double peak = 0;
+    int64_t peakFrame = 0, clipped = 0, quietFrames = 0;
 };
 
-// The whole recording at the strip's width, made on every core; the caller waits.
-WholeOverview makeWholeOverview(const OverviewSource& source, const std::atomic<bool>& cancelled);
+// The whole recording at the strip's width, read in so many pieces side by side (0: one a core);
+// the caller waits.
+WholeOverview makeWholeOverview(const OverviewSource& source, const std::atomic<bool>& cancelled, int pieces = 0);
 
 std::string overviewJson(const WholeOverview& overview);
 std::optional<std::string> overviewPng(const WholeOverview& overview);

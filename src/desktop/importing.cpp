@@ -8,12 +8,18 @@
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
+#include <QApplication>
+
+#include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
 std::string offeredPath; // the file "select WAVE" last refused
 uint64_t generationBeforeOpen = 0;
+uint64_t importsAsked = 0; // the newest import's number: only its excerpt is taken
+int importsReading = 0;
 
 bool isFile(const std::string& path)
 {
@@ -55,12 +61,12 @@ void importFromKey()
     chooser->setPropertyV(WSNfileName, offeredPath.c_str());
     if (chooser->popup() != 1)
         return;
-    tell(session::importFile(chooser->getFileName(), 0));
+    importInBackground(chooser->getFileName(), 0);
 }
 
 void pageFromKey(Page page)
 {
-    if (session::held().source != Source::ImportedFile) {
+    if (session::held().source != Source::ImportedFile && !session::keptSound()) {
         newwin000->showNote("Nothing imported: Ctrl+I imports a file");
         return;
     }
@@ -69,8 +75,42 @@ void pageFromKey(Page page)
 
 void openOrImportFromWindow(const std::string& path, std::optional<int64_t> start)
 {
-    tell(start ? session::importFile(path, *start) : session::openOrImport(path));
+    importInBackground(path, start.value_or(0), !start);
 }
+
+void importInBackground(const std::string& path, int64_t start, bool orSelectWave)
+{
+    if (!orSelectWave && !session::mayDropForImport())
+        return;
+    const uint64_t asked = ++importsAsked;
+    const uint64_t heldWhenAsked = session::timesHeldChanged();
+    ++importsReading;
+    newwin000->showNote("Reading " + baseName(path) + " ...");
+    std::thread([path, start, orSelectWave, asked, heldWhenAsked] {
+        const bool wave = orSelectWave && session::opensAsWave(path);
+        auto opened = std::make_shared<session::OpenedImport>(wave ? session::OpenedImport{} : session::openImport(path, start));
+        QMetaObject::invokeMethod(
+            qApp,
+            [path, wave, orSelectWave, opened, asked, heldWhenAsked] {
+                --importsReading;
+                if (asked != importsAsked)
+                    return; // a newer import took its place
+                newwin000->showNote("");
+                if (wave) {
+                    tell(session::open(path)); // asks itself before dropping anything
+                    return;
+                }
+                // Whatever is held and unsaved is not dropped without asking; when it was asked
+                // before the file was read, only again if something else came to be held since.
+                if ((orSelectWave || session::timesHeldChanged() != heldWhenAsked) && !session::mayDropForImport())
+                    return;
+                tell(session::holdImport(std::move(*opened)));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+bool importing() { return importsReading > 0; }
 
 std::string excerptTooltip()
 {

@@ -15,6 +15,14 @@ void pageFromKey(Page page);
 // imports it from start when one is given; any failure is told in the message dialog.
 void openOrImportFromWindow(const std::string& path, std::optional<int64_t> start = std::nullopt);
 
+// Imports as session::importFile does, the file opened and read on a thread of its own: the
+// window answers meanwhile, and what is held changes when the excerpt is there. A newer import
+// asked for before then takes the older one's place. orSelectWave: a file "select WAVE" takes
+// (or that is not there) is opened by it instead, as openOrImport does.
+void importInBackground(const std::string& path, int64_t start, bool orSelectWave = false);
+// True while an import asked for from the window is being read.
+bool importing();
+
 // What the file-name label's tooltip adds for an excerpt: the file's format and its clipping.
 std::string excerptTooltip();
 

@@ -2,6 +2,7 @@
 
 #include "commands/live.h"
 #include "desktop/overview_cache.h"
+#include "desktop/importing.h"
 #include "desktop/overview_job.h"
 #include "desktop/telling.h"
 #include "draw/overview_draw.h"
@@ -235,7 +236,7 @@ private:
         if ((held.source == Source::ImportedFile && held.path == s.path) || s.kind == Kind::Kept)
             tell(session::seek(start));
         else
-            tell(session::importFile(s.path, start));
+            importInBackground(s.path, start);
     }
 
     void paintBand(QPainter& painter)

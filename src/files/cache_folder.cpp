@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -66,18 +64,6 @@ struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
 };
-
-// A temporary a writer left: ".NAME.PID.N.tmp" (see replaceFilesInFolder). It is stale when its
-// writer is gone, or when it has lain there an hour, whoever wrote it.
-bool staleTemporary(const std::string& name, int64_t changedSeconds)
-{
-    const std::size_t counter = name.rfind('.', name.size() - sizeof kTemporaryEnding);
-    const std::size_t pid = counter == std::string::npos || counter == 0 ? std::string::npos : name.rfind('.', counter - 1);
-    if (pid == std::string::npos || ::time(nullptr) - changedSeconds > 3600)
-        return true;
-    const long writer = std::strtol(name.c_str() + pid + 1, nullptr, 10);
-    return writer <= 0 || (::kill(pid_t(writer), 0) != 0 && errno == ESRCH);
-}
 
 bool endsWith(const std::string& name, const char* ending, std::size_t length)
 {
@@ -191,7 +177,7 @@ void CacheFolder::dropOldest() const
                 continue;
             // A killed writer's temporary is removed; a live one's counts against the bound.
             if (temporary) {
-                if (!staleTemporary(name, int64_t(status.st_mtim.tv_sec)) || ::unlink(path.c_str()) != 0)
+                if (!isStaleTemporary(name, int64_t(status.st_mtim.tv_sec)) || ::unlink(path.c_str()) != 0)
                     total += uint64_t(status.st_size);
                 continue;
             }

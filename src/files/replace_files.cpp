@@ -1,6 +1,11 @@
 #include "files/replace_files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +30,7 @@ int writeAll(int fd, const std::string& bytes)
 // Creates a new temporary file beside the final name; -1 with errno on failure.
 int createTemporary(const std::string& folder, const std::string& name, std::string& temporary)
 {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0}; // writers on several threads
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = pathInFolder(folder, "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -172,4 +177,32 @@ std::optional<FileError> replaceFileAtPath(const std::string& path, const std::s
         return problem;
     }
     return std::nullopt;
+}
+
+bool isStaleTemporary(const std::string& name, int64_t changedSeconds)
+{
+    constexpr char kEnding[] = ".tmp";
+    const std::size_t length = sizeof kEnding - 1;
+    if (name.size() <= length + 1 || name[0] != '.' || name.compare(name.size() - length, length, kEnding) != 0)
+        return false;
+    const std::size_t counter = name.rfind('.', name.size() - length - 1);
+    const std::size_t pid = counter == std::string::npos || counter == 0 ? std::string::npos : name.rfind('.', counter - 1);
+    if (pid == std::string::npos || ::time(nullptr) - changedSeconds > 3600)
+        return true;
+    const long writer = std::strtol(name.c_str() + pid + 1, nullptr, 10);
+    return writer <= 0 || (::kill(pid_t(writer), 0) != 0 && errno == ESRCH);
+}
+
+void removeStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string path = pathInFolder(folder, entry->d_name);
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && isStaleTemporary(entry->d_name, int64_t(status.st_mtim.tv_sec)))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }

@@ -8,6 +8,7 @@
 
 #include "files/file_error.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ std::optional<FileError> replaceFilesInFolder(const std::string& folder, const s
 // One file at a path, all or nothing, in the folder the path names (the working folder when it
 // names none); the error names the path as given.
 std::optional<FileError> replaceFileAtPath(const std::string& path, const std::string& bytes);
+
+// Whether a file in a folder is a temporary a writer left there (".NAME.PID.N.tmp") that is
+// stale: its writer is gone, or it has lain there an hour, whoever wrote it.
+bool isStaleTemporary(const std::string& name, int64_t changedSeconds);
+// Removes the stale temporaries in a folder (regular files only).
+void removeStaleTemporaries(const std::string& folder);
 
 // folder/name, without doubling a slash the folder ends with.
 std::string pathInFolder(const std::string& folder, const std::string& name);

@@ -80,25 +80,38 @@ public:
     {
         mono.assign(std::size_t(count), 0.0);
         int64_t filled = 0; // frames of [first, first + count) decoded, from the start on
-        // A frame after a seek decodes from the one before it (overlapping transforms): start
-        // a few frames early.
-        const int64_t seekTo = std::max<int64_t>(0, first - 8192);
-        const AVRational perFrame{1, format_.rate};
-        int error = av_seek_frame(container_, stream_->index, av_rescale_q(seekTo, perFrame, stream_->time_base) + startTime(),
-                                  AVSEEK_FLAG_BACKWARD);
-        if (error < 0)
-            error = av_seek_frame(container_, stream_->index, startTime(), AVSEEK_FLAG_BACKWARD);
-        if (error < 0) {
-            reason = errorText(error);
-            return false;
+        if (first == position_) {
+            // Reading on from where the last read ended: no seek, and the samples of its last
+            // frame that it did not take come first. Sequential reads so decode the stream
+            // straight through, as a read of all of it would.
+            filled = std::min<int64_t>(count, int64_t(carried_.size()));
+            std::copy(carried_.begin(), carried_.begin() + filled, mono.begin());
+            carried_.erase(carried_.begin(), carried_.begin() + filled);
+        } else {
+            // A frame after a seek decodes from the one before it (overlapping transforms): start
+            // a few frames early.
+            const int64_t seekTo = std::max<int64_t>(0, first - 8192);
+            const AVRational perFrame{1, format_.rate};
+            int error = av_seek_frame(container_, stream_->index, av_rescale_q(seekTo, perFrame, stream_->time_base) + startTime(),
+                                      AVSEEK_FLAG_BACKWARD);
+            if (error < 0)
+                error = av_seek_frame(container_, stream_->index, startTime(), AVSEEK_FLAG_BACKWARD);
+            if (error < 0) {
+                position_ = -1;
+                reason = errorText(error);
+                return false;
+            }
+            avcodec_flush_buffers(codec_);
+            next_ = -1;
+            draining_ = false;
+            carried_.clear();
         }
-        avcodec_flush_buffers(codec_);
-        int64_t next = -1; // the frame index the decoder's next output starts at, once known
-        bool draining = false;
+        position_ = -1;
+        const AVRational perFrame{1, format_.rate};
         while (filled < count) {
-            error = avcodec_receive_frame(codec_, frame_);
+            int error = avcodec_receive_frame(codec_, frame_);
             if (error == AVERROR(EAGAIN)) {
-                if (!feedPacket(draining, reason))
+                if (!feedPacket(draining_, reason))
                     return false;
                 continue;
             }
@@ -110,22 +123,28 @@ public:
             }
             const int64_t stamp = frame_->best_effort_timestamp;
             if (stamp != AV_NOPTS_VALUE)
-                next = av_rescale_q(stamp - startTime(), stream_->time_base, perFrame);
-            else if (next < 0)
-                next = 0;
+                next_ = av_rescale_q(stamp - startTime(), stream_->time_base, perFrame);
+            else if (next_ < 0)
+                next_ = 0;
             for (int i = 0; i < frame_->nb_samples; ++i) {
-                const int64_t at = next + i - first;
-                if (at < 0 || at >= count)
+                const int64_t at = next_ + i - first;
+                if (at < 0)
                     continue;
                 double sum = 0;
                 for (int channel = 0; channel < format_.channels; ++channel)
                     sum += sampleAt(frame_, channel, i);
-                mono[std::size_t(at)] = sum / format_.channels;
-                filled = std::max(filled, at + 1);
+                if (at < count) {
+                    mono[std::size_t(at)] = sum / format_.channels;
+                    filled = std::max(filled, at + 1);
+                } else if (at == count + int64_t(carried_.size())) {
+                    carried_.push_back(sum / format_.channels);
+                }
             }
-            next += frame_->nb_samples;
+            next_ += frame_->nb_samples;
         }
         mono.resize(std::size_t(filled));
+        if (filled == count)
+            position_ = first + count;
         return true;
     }
 
@@ -167,6 +186,10 @@ private:
     AVStream* stream_;
     AVPacket* packet_;
     AVFrame* frame_;
+    int64_t position_ = -1;       // where the last read ended, when the next may read on from there
+    int64_t next_ = -1;           // the frame index the decoder's next output starts at, once known
+    bool draining_ = false;       // the stream has ended: the decoder gives what it still holds
+    std::vector<double> carried_; // decoded past the last read's end: frames from position_ on
 };
 
 } // namespace

@@ -14,7 +14,10 @@ namespace {
 constexpr int kHop = kSpectrumWindow / 2; // windows overlap by half: under Hann, each frame counts the same
 constexpr int kBinsPerBand = kSpectrumBins / kOverviewBands;
 constexpr int64_t kReadPiece = 65536;
+constexpr int64_t kSettle = 8192;
+constexpr int kStretches = 4;
 constexpr float kSilentDb = -200;
+constexpr double kFullScale = 32767.0 / 32768; // a 16-bit file's largest sample
 
 // Makes a piece's columns one after another, reading the file straight on. The windows lie on one
 // grid for the whole request, their centres kHop apart from its first frame; a column takes the
@@ -44,21 +47,40 @@ public:
             windows = 1;
         }
         if (!started_) {
-            held_ = heldEnd_ = std::max<int64_t>(0, std::min(from, window));
+            // A lossy decoder that starts mid-file needs a few of its frames to settle: reading
+            // starts that far before, so that every piece gives the samples a read from the start
+            // would.
+            heldEnd_ = std::max<int64_t>(0, std::min(from, window) - (from > request_.first ? kSettle : 0));
+            held_ = heldEnd_;
             started_ = true;
         }
         std::array<double, kSpectrumBins> power{};
-        double low = 0, high = 0;
+        double low = 0, high = 0, peak = -1, stretchSquares = 0;
+        int64_t stretchFrames = 0;
         bool any = false;
+        column.clipped = column.quietFrames = 0;
         for (int64_t at = from;;) {
             if (cancelled_.load(std::memory_order_relaxed))
                 return false;
-            // The column's own frames held so far: its envelope.
+            // The column's own frames held so far: its envelope and its figures.
             for (const int64_t until = std::min(to, heldEnd_); at < until; ++at) {
-                const double value = frames_[std::size_t(at - held_)];
+                const double value = frames_[std::size_t(at - held_)], magnitude = std::abs(value);
                 low = any ? std::min(low, value) : value;
                 high = any ? std::max(high, value) : value;
                 any = true;
+                if (magnitude > peak) {
+                    peak = magnitude;
+                    column.peakFrame = at;
+                }
+                column.clipped += magnitude >= kFullScale;
+                stretchSquares += value * value;
+                ++stretchFrames;
+                if ((at + 1 - request_.first) % kHop == 0 || at + 1 == to) {
+                    if (stretchSquares < kQuietMeanSquare * double(stretchFrames))
+                        column.quietFrames += stretchFrames;
+                    stretchSquares = 0;
+                    stretchFrames = 0;
+                }
             }
             // The windows whose frames are all held, or lie past the file's end.
             for (; windows > 0 && (window + kSpectrumWindow <= heldEnd_ || ended_); window += kHop, --windows)
@@ -153,6 +175,7 @@ OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& re
     const SourceFormat& format = first.decoder->format();
     outcome.rate = format.rate;
     outcome.channels = format.channels;
+    outcome.format = format.container;
     outcome.frames = format.statedFrames > 0 ? format.statedFrames : format.frames;
     outcome.cut = format.statedFrames > 0;
     OverviewRequest asked = request;
@@ -171,40 +194,48 @@ OverviewOutcome summariseWith(const OpenDecoder& open, const OverviewRequest& re
         readable = std::max(format.frames, asked.first);
         columns = int(std::min<int64_t>(asked.columns, (readable - asked.first) * asked.columns / asked.count + 1));
     }
-    const int pieces = std::clamp(asked.pieces, 1, columns);
+    // The columns fall in a fixed number of stretches, each read by a decoder of its own from its
+    // start: some lossy decoders give samples that depend on where decoding began (AAC's noise
+    // substitution draws from a generator that runs on from there), so the stretches, not the
+    // threads, decide it, and the overview is the same on any number of cores.
+    const int stretches = std::min(kStretches, columns);
+    const int pieces = std::clamp(asked.pieces, 1, stretches);
+    std::atomic<int> nextStretch{0};
     std::mutex mutex;
     std::string reason;
-    const auto piece = [&](int index, std::unique_ptr<Decoder> decoder) {
-        if (!decoder) {
-            OpenedDecoder opened = open();
-            if (!opened.decoder) {
-                const std::lock_guard lock(mutex);
-                readable = asked.first;
-                reason = opened.reason;
-                return;
-            }
-            decoder = std::move(opened.decoder);
-        }
-        ColumnMaker maker(*decoder, asked, cancelled);
-        const int from = columns * index / pieces, to = columns * (index + 1) / pieces;
-        for (int c = from; c < to && !cancelled.load(std::memory_order_relaxed); ++c) {
-            OverviewColumn column;
-            if (!maker.make(c, column)) {
-                if (cancelled.load(std::memory_order_relaxed))
+    const auto piece = [&](std::unique_ptr<Decoder> decoder) {
+        for (int stretch; (stretch = nextStretch++) < stretches && !cancelled.load(std::memory_order_relaxed); decoder.reset()) {
+            if (!decoder) {
+                OpenedDecoder opened = open();
+                if (!opened.decoder) {
+                    const std::lock_guard lock(mutex);
+                    readable = asked.first;
+                    reason = opened.reason;
                     return;
-                const std::lock_guard lock(mutex);
-                readable = std::min(readable, maker.readable());
-                if (reason.empty())
-                    reason = maker.reason();
-                return;
+                }
+                decoder = std::move(opened.decoder);
             }
-            made.made(c, column);
+            ColumnMaker maker(*decoder, asked, cancelled);
+            const int from = columns * stretch / stretches, to = columns * (stretch + 1) / stretches;
+            for (int c = from; c < to && !cancelled.load(std::memory_order_relaxed); ++c) {
+                OverviewColumn column;
+                if (!maker.make(c, column)) {
+                    if (cancelled.load(std::memory_order_relaxed))
+                        return;
+                    const std::lock_guard lock(mutex);
+                    readable = std::min(readable, maker.readable());
+                    if (reason.empty())
+                        reason = maker.reason();
+                    break;
+                }
+                made.made(c, column);
+            }
         }
     };
     std::vector<std::thread> threads;
     for (int i = 1; i < pieces; ++i)
-        threads.emplace_back(piece, i, nullptr);
-    piece(0, std::move(first.decoder));
+        threads.emplace_back(piece, nullptr);
+    piece(std::move(first.decoder));
     for (std::thread& thread : threads)
         thread.join();
     outcome.cancelled = cancelled.load();

@@ -13,21 +13,29 @@
 
 constexpr int kOverviewBands = 64;
 
+// The mean square under which a stretch counts as quiet: -60 dBFS, a full-scale sine being 0 dBFS.
+constexpr double kQuietMeanSquare = 0.5e-6;
+
 struct OverviewColumn {
     float low = 0, high = 0;                  // the extremes of the mean of the channels, full scale 1
     std::array<float, kOverviewBands> db{};    // power per band in dBFS: a full-scale sine at a bin's centre is 0
+    // Of the same mean: the first frame whose magnitude is the column's largest; the frames at or
+    // beyond full scale (16-bit full scale, 32767/32768, or more); the frames in quiet stretches
+    // (the column cut into stretches of 128 frames on the windows' grid).
+    int64_t peakFrame = 0, clipped = 0, quietFrames = 0;
 };
 
 struct OverviewRequest {
     std::string path;
     int64_t first = 0, count = 0;  // the frames summarised, at the file's own rate; count 0: to the end
     int columns = 0;
-    int pieces = 1;                // read side by side by so many threads, each with its own decoder
+    int pieces = 1;                // read side by side by up to so many threads (at most 4), each with its own decoders
 };
 
 struct OverviewOutcome {
     int rate = 0;           // the file's own rate and length in frames, as its header gives them
     int channels = 0;
+    std::string format;     // the container, as its library names it
     int64_t frames = 0;
     int64_t count = 0;      // the frames summarised
     int64_t readable = 0;   // frames from `first` that could be read: less than count where the file is cut

@@ -266,15 +266,6 @@ bool frameReads(const std::string& path, int64_t frame)
     return false;
 }
 
-// Whether the last frame the file states reads on this handle. When it does not, the handle may
-// seek nowhere any more (libsndfile's FLAC): the caller opens the file again.
-bool lastFrameReads(SNDFILE* file, const SF_INFO& info)
-{
-    std::vector<double> frame(std::size_t(info.channels));
-    return sf_seek(file, info.frames - 1, SEEK_SET) == info.frames - 1 && sf_readf_double(file, frame.data(), 1) == 1 &&
-           sf_error(file) == SF_ERR_NO_ERROR;
-}
-
 // The frames a file gives read from its start to where it stops.
 int64_t framesReadThrough(SNDFILE* file, int channels)
 {
@@ -379,8 +370,9 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
         // A chunked file cut short: libsndfile gives the frames that are there.
         const int frameBytes = std::max(1, info.channels * std::max(1, storedBits(info.format & SF_FORMAT_SUBMASK) / 8));
         stated = info.frames + int64_t(missing / unsigned(frameBytes));
-    } else if (const std::optional<int64_t> known = rememberedReadable(path, info.frames); !known && lastFrameReads(file, info)) {
-        // Read on this handle: an MP3 file's frame index, built by the seek, stays for later seeks.
+    } else if (const std::optional<int64_t> known = rememberedReadable(path, info.frames); !known && frameReads(path, info.frames - 1)) {
+        // Tried on a handle of its own: one that has sought to the end and back decodes some
+        // lossy files a little differently, and the same file must give the same samples.
         rememberReadable(path, info.frames, info.frames);
     } else if (const int64_t readable = known ? *known : readableFrames(path, info.frames); readable < info.frames) {
         if (readable == 0)

@@ -19,7 +19,7 @@ namespace {
 
 bool asking = false;
 Held held_;
-std::unique_ptr<ImportedFile> importedFile; // the imported file's decoder, kept open for the next page
+std::shared_ptr<ImportedFile> importedFile; // the imported file's decoder, kept open for the next page
 // Every load counts one; a take or a freeze is saved while savedGeneration equals it.
 uint64_t heldGeneration = 0, savedGeneration = 0;
 uint64_t recordingGenerationBeforeOpen = 0;
@@ -109,12 +109,11 @@ void afterSelectWave(WSCbase* widget, int trigger)
     nowHolding(heldAs(Source::WaveFile, newvlab_000->getProperty(WSNlabelString).getString(), WSGIappFileSelect()->getFileName()), true);
 }
 
-// Loads the excerpt of file at start, named after the file at path; nothing changes when it
-// cannot be read.
-Outcome loadExcerpt(ImportedFile& file, std::string path, int64_t start)
+// Loads an excerpt read at start, named after the file at path; nothing changes when it could not
+// be read.
+Outcome loadResult(ImportResult result, std::string path, int64_t start)
 {
     const std::string name = baseName(path);
-    ImportResult result = file.excerpt(start);
     if (!result.excerpt)
         return Outcome::refused("cannot import " + name + ": " + result.reason);
     endSound();
@@ -128,6 +127,8 @@ Outcome loadExcerpt(ImportedFile& file, std::string path, int64_t start)
     nowHolding(std::move(held), true);
     return Outcome::done();
 }
+
+Outcome loadExcerpt(ImportedFile& file, std::string path, int64_t start) { return loadResult(file.excerpt(start), std::move(path), start); }
 
 } // namespace
 
@@ -200,28 +201,49 @@ Outcome open(const std::optional<std::string>& path)
     return Outcome::done();
 }
 
-Outcome openOrImport(const std::string& path)
+bool opensAsWave(const std::string& path)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || waveReaderTakes(path))
-        return open(path);
-    return importFile(path, 0);
+    return ::stat(path.c_str(), &status) != 0 || waveReaderTakes(path);
 }
 
-Outcome importFile(const std::string& path, int64_t start)
+Outcome openOrImport(const std::string& path) { return opensAsWave(path) ? open(path) : importFile(path, 0); }
+
+OpenedImport openImport(const std::string& path, int64_t start)
 {
-    if (held_.source != Source::ImportedFile && !mayDrop())
-        return Outcome::kept();
-    ImportedFile::Opened opened = ImportedFile::open(path);
+    OpenedImport opened{path, start, nullptr, {}};
+    ImportedFile::Opened file = ImportedFile::open(path);
+    if (!file.file) {
+        opened.result.reason = file.reason;
+        return opened;
+    }
+    opened.result = file.file->excerpt(start);
+    opened.file = std::move(file.file);
+    return opened;
+}
+
+bool mayDropForImport() { return held_.source == Source::ImportedFile || mayDrop(); }
+
+uint64_t timesHeldChanged() { return heldGeneration; }
+
+Outcome holdImport(OpenedImport opened)
+{
     if (!opened.file)
-        return Outcome::refused("cannot import " + baseName(path) + ": " + opened.reason);
-    Outcome outcome = loadExcerpt(*opened.file, path, start);
+        return Outcome::refused("cannot import " + baseName(opened.path) + ": " + opened.result.reason);
+    Outcome outcome = loadResult(std::move(opened.result), opened.path, opened.start);
     if (!outcome.carriedOut())
         return outcome;
     importedFile = std::move(opened.file);
     if (const SourceFormat& format = held_.format; format.statedFrames > 0)
         return Outcome::done("cut short at " + timeText(held_.length) + ": the rest cannot be read");
     return outcome;
+}
+
+Outcome importFile(const std::string& path, int64_t start)
+{
+    if (!mayDropForImport())
+        return Outcome::kept();
+    return holdImport(openImport(path, start));
 }
 
 Outcome seek(int64_t start)

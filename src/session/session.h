@@ -7,6 +7,7 @@
 #include "commands/import.h"
 #include "commands/listen.h"
 #include "commands/outcome.h"
+#include "import/excerpt.h"
 #include "import/source_format.h"
 
 #include <cstdint>
@@ -58,8 +59,25 @@ Outcome open(const std::optional<std::string>& path);
 // opens it when its reader takes the file or there is no such file (its refusal says so); else
 // imported from its start.
 Outcome openOrImport(const std::string& path);
+// Whether openOrImport() opens the file as "select WAVE" does.
+bool opensAsWave(const std::string& path);
 // The excerpt of any sound file starting at start (samples at 44.1 kHz).
 Outcome importFile(const std::string& path, int64_t start);
+
+// The same in two halves, so that the window opens and reads the file on a thread of its own:
+// openImport() touches nothing the session holds and runs on any thread; holdImport(), on the
+// window's, takes what it opened (after mayDropForImport() said yes, before it began).
+struct OpenedImport {
+    std::string path;
+    int64_t start = 0;
+    std::shared_ptr<ImportedFile> file; // null when it cannot be imported
+    ImportResult result;                // the excerpt, or why not
+};
+OpenedImport openImport(const std::string& path, int64_t start);
+bool mayDropForImport();
+// Counts every change of what is held.
+uint64_t timesHeldChanged();
+Outcome holdImport(OpenedImport opened);
 // The imported file's excerpt starting at start, or moved by a page.
 Outcome seek(int64_t start);
 Outcome page(Page page);

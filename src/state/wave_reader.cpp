@@ -144,7 +144,9 @@ WaveReadResult refuse(const char* message)
 
 } // namespace
 
-WaveReadResult readWaveFile(ByteSource& source)
+WaveReadResult readWaveFile(ByteSource& source) { return readWaveFile(source, m_hHeap); }
+
+WaveReadResult readWaveFile(ByteSource& source, PrivateHeap* heap)
 {
     ChunkWalker walker(source);
     if (!walker.findWaveForm())
@@ -157,7 +159,7 @@ WaveReadResult readWaveFile(ByteSource& source)
     if (fmt.size > walker.bytesHeldFrom(fmt))
         return refuse("can not read format data");
     // Only the first 16 bytes are ever looked at; missing fields of a short chunk stay zero.
-    auto* record = static_cast<uint8_t*>(heapAllocZeroed(m_hHeap, kFormatRecordBytes));
+    auto* record = static_cast<uint8_t*>(heapAllocZeroed(heap, kFormatRecordBytes));
     if (!record)
         return refuse("can not alloc heap memory for format data");
     const std::size_t fmtBytes = std::min<std::size_t>(fmt.size, kFormatRecordBytes);
@@ -180,7 +182,7 @@ WaveReadResult readWaveFile(ByteSource& source)
         return refuse("can not read wave data");
     // The whole chunk is in the file; only the bytes of the samples that are kept are read.
     const std::size_t dataBytes = std::min<std::size_t>(data.size, kMaxDataBytes);
-    auto* raw = static_cast<uint8_t*>(heapAllocZeroed(m_hHeap, dataBytes));
+    auto* raw = static_cast<uint8_t*>(heapAllocZeroed(heap, dataBytes));
     if (!raw)
         return refuse("can not alloc heap memory for wave data");
     if (source.readAt(data.dataStart, raw, dataBytes) != dataBytes)

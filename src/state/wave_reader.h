@@ -21,3 +21,5 @@ struct WaveReadResult {
 // Blocks of the file go into the private heap m_hHeap, which the caller creates and destroys.
 WaveReadResult readWaveFile(const char* path);
 WaveReadResult readWaveFile(ByteSource& source);
+// The same into a heap of the caller's: touches nothing shared, so any thread may read.
+WaveReadResult readWaveFile(ByteSource& source, PrivateHeap* heap);
