@@ -1,5 +1,5 @@
 # The commands a newcomer types. Each one installs what is missing first.
-.PHONY: all deps build run test test-asan bench fuzz fuzz-coverage soak install package samples clean
+.PHONY: all deps build run test test-asan test-slurm bench fuzz fuzz-coverage soak install package samples clean
 
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
@@ -24,6 +24,10 @@ run: deps
 
 test: build
 	ctest --preset default
+
+# A single-node Slurm cluster of its own, started and stopped by the test (as root; else skipped).
+test-slurm: build
+	bash tests/slurm/slurm_test.sh ./build/default/qelm ./build/default/slurm
 
 test-asan: deps
 	cmake --preset asan

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!::mkdtemp(name))
         std::abort();
     folder = name;
+    std::atexit([] { std::filesystem::remove_all(folder); });
     return 0;
 }
 

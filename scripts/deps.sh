@@ -14,7 +14,7 @@ packages=(
   desktop-file-utils dpkg-dev lintian
   xvfb xdotool imagemagick openbox x11-utils xclip
   at-spi2-core python3-pyatspi dbus-bin appstream
-  python3-numpy parallel
+  python3-numpy parallel slurm-wlm munge
 )
 
 missing=()

@@ -84,7 +84,8 @@ until [ "$(ls killed/.index.journal 2>/dev/null && wc -l < killed/.index.journal
 done
 kill -KILL $runner
 wait $runner 2>/dev/null
-finished=$(find killed -name '*.json' | wc -l)
+# A file counts as finished once the run has noted it (its outputs may be there a moment before).
+finished=$(wc -l < killed/.index.journal)
 [ "$finished" -lt 24 ] || fail "the run was over before it was killed"
 "$qelm" --overviews many killed > again.out 2>&1 || fail "the second run: $(cat again.out)"
 skipped=$(grep -o '[0-9]* skipped' again.out | cut -d' ' -f1)

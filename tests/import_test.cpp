@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -248,8 +250,12 @@ TEST(Import, RefusalsSayWhy)
         {"noise.bin", 0, "it is in no format that can be imported"},
         {"s16_48000_stereo.wav", 3 * 44100, "the start, 0:03.000, is past its end, 0:03.000"},
         {"s16_48000_stereo.wav", 100 * 44100, "is past its end"},
-        {"cut_aac_48000_stereo.m4a", 0, ""}, // FFmpeg finds no stream in an MP4 file without its index
+        {"cut_aac_48000_stereo.m4a", 0, "its index is missing (it was cut short while it was written), so it cannot be read"},
+        {"fifo.wav", 0, "it is not a file"}, // and nothing waits for a writer
     };
+    const std::string fifo = at("fifo.wav");
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const auto& refusal : kCases) {
         const ImportResult result = importExcerpt(at(refusal.name), refusal.start);
         EXPECT_FALSE(result.excerpt) << refusal.name;
@@ -264,12 +270,13 @@ TEST(Import, CutFilesGiveWhatCanBeRead)
 {
     const struct {
         const char* name;
-        int64_t stated; // frames; 0: the file states none once cut
+        int64_t stated; // frames; 0: the file states none once cut; -1: those the whole file states
     } kCases[] = {
         {"s16_48000_stereo.wav", 3 * 48000},           {"s16_44100_stereo.w64", 2 * 44100},
         {"s24_44100_stereo.aiff", 2 * 44100},          {"s16_48000_stereo_rf64.wav", 2 * 48000},
         {"s24_96000_stereo.flac", 3 * 96000},          {"mp3_44100_stereo.mp3", 3 * 44100},
         {"vorbis_48000_stereo.ogg", 0},                {"opus_48000_stereo.opus", 0},
+        {"aac_index_first_48000_stereo.m4a", -1},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -278,11 +285,13 @@ TEST(Import, CutFilesGiveWhatCanBeRead)
         const ImportResult first = cut.file->excerpt(0);
         ASSERT_TRUE(first.excerpt) << first.reason;
         const SourceFormat& source = first.excerpt->source;
-        if (c.stated > 0) {
-            // Chunked files state their size in bytes: the frames follow from it to within one.
-            EXPECT_NEAR(double(source.statedFrames), double(c.stated), 1);
-            EXPECT_GT(source.frames, c.stated * 4 / 10);
-            EXPECT_LT(source.frames, c.stated * 8 / 10);
+        const int64_t stated = c.stated >= 0 ? c.stated : imported(c.name, 0).source.frames;
+        if (stated > 0) {
+            // Chunked files state their size in bytes: the header's frames exactly, though the
+            // cut falls inside a frame.
+            EXPECT_EQ(source.statedFrames, stated);
+            EXPECT_GT(source.frames, stated * 4 / 10);
+            EXPECT_LT(source.frames, stated * 8 / 10);
         } else {
             EXPECT_EQ(source.statedFrames, source.frames);
             EXPECT_GT(source.frames, 0);

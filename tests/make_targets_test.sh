@@ -19,7 +19,7 @@ row() { # description, expected status, text expected in the output, command...
   fi
 }
 
-row "an unknown fuzz target lists the targets" 2 "fuzz: no target 'nosuch'; the targets are: wave_reader load script import" \
+row "an unknown fuzz target lists the targets" 2 "fuzz: no target 'nosuch'; the targets are: wave_reader load script import cache" \
   make -s -C "$root" fuzz FUZZ_TARGET=nosuch
 mkdir "$work/empty-corpus"
 row "coverage without a corpus says to fuzz first" 2 "run make fuzz first" \

@@ -2,8 +2,14 @@
 
 #include "import/plain_words.h"
 
+#include <sys/stat.h>
+
 OpenedDecoder openDecoder(const std::string& path)
 {
+    // Both libraries would wait for ever on a FIFO with no writer.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return {nullptr, "it is not a file"};
     OpenedDecoder opened = openSndfileDecoder(path);
     if (opened.decoder)
         return opened;

@@ -8,6 +8,8 @@ extern "C" {
 }
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +50,18 @@ double sampleAt(const AVFrame* frame, int channel, int index)
     default:
         return 0;
     }
+}
+
+// An MP4 or QuickTime file begins with its 'ftyp' box.
+bool looksLikeMp4(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char head[8] = {};
+    const bool read = ::read(fd, head, sizeof head) == ssize_t(sizeof head);
+    ::close(fd);
+    return read && std::memcmp(head + 4, "ftyp", 4) == 0;
 }
 
 class FfmpegDecoder : public Decoder {
@@ -148,6 +162,27 @@ public:
         return true;
     }
 
+    // A file whose index (an MP4's sample table) places sound past the file's end is cut short:
+    // it is read up to the first packet that is not all there, and states its whole length.
+    void findCut()
+    {
+        const int64_t size = avio_size(container_->pb);
+        const int entries = avformat_index_get_entries_count(stream_);
+        if (size <= 0)
+            return;
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream_, i);
+            if (entry && entry->pos + entry->size > size) {
+                const int64_t readable = av_rescale_q(entry->timestamp - startTime(), stream_->time_base, AVRational{1, format_.rate});
+                if (readable >= format_.frames)
+                    return;
+                format_.statedFrames = format_.frames;
+                format_.frames = std::max<int64_t>(0, readable);
+                return;
+            }
+        }
+    }
+
 private:
     int64_t startTime() const { return stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time; }
 
@@ -200,7 +235,8 @@ OpenedDecoder openFfmpegDecoder(const std::string& path)
     av_log_set_callback([](void*, int, const char*, va_list) {});
     AVFormatContext* container = nullptr;
     if (avformat_open_input(&container, path.c_str(), nullptr, nullptr) < 0)
-        return {nullptr, {}};
+        return {nullptr, looksLikeMp4(path) ? "its index is missing (it was cut short while it was written), so it cannot be read"
+                                            : std::string()};
     if (!takenFromFfmpeg(container->iformat)) {
         avformat_close_input(&container);
         return {nullptr, {}};
@@ -233,5 +269,6 @@ OpenedDecoder openFfmpegDecoder(const std::string& path)
     auto decoder = std::make_unique<FfmpegDecoder>(container, context, stream);
     if (decoder->format().frames <= 0)
         return {nullptr, "the file's length cannot be read: it may be cut short"};
+    decoder->findCut();
     return {std::move(decoder), {}};
 }

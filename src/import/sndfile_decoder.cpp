@@ -369,7 +369,8 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
     } else if (const unsigned long long missing = bytesCutOff(file); missing > 0) {
         // A chunked file cut short: libsndfile gives the frames that are there.
         const int frameBytes = std::max(1, info.channels * std::max(1, storedBits(info.format & SF_FORMAT_SUBMASK) / 8));
-        stated = info.frames + int64_t(missing / unsigned(frameBytes));
+        // The part of a frame that is there is not among the frames, and is not missing either.
+        stated = info.frames + int64_t((missing + unsigned(frameBytes) - 1) / unsigned(frameBytes));
     } else if (const std::optional<int64_t> known = rememberedReadable(path, info.frames); !known && frameReads(path, info.frames - 1)) {
         // Tried on a handle of its own: one that has sought to the end and back decodes some
         // lossy files a little differently, and the same file must give the same samples.

@@ -64,6 +64,8 @@ ffmpeg -nostdin -loglevel error -y -i lossy_source.wav -c:a libvorbis -q:a 6 vor
 ffmpeg -nostdin -loglevel error -y -i lossy_source.wav -c:a libopus -b:a 128k opus_48000_stereo.opus
 ffmpeg -nostdin -loglevel error -y -i lossy_source_44100.wav -c:a libmp3lame -b:a 192k mp3_44100_stereo.mp3
 ffmpeg -nostdin -loglevel error -y -i lossy_source.wav -c:a aac -b:a 192k aac_48000_stereo.m4a
+# The same with its index at the start, as a file made for streaming has it.
+ffmpeg -nostdin -loglevel error -y -i lossy_source.wav -c:a aac -b:a 192k -movflags +faststart aac_index_first_48000_stereo.m4a
 ffmpeg -nostdin -loglevel error -y -i lossy_source_44100.wav -c:a aac -b:a 192k -f adts aac_44100_stereo.aac
 printf '%s\n' vorbis_48000_stereo.ogg opus_48000_stereo.opus mp3_44100_stereo.mp3 aac_48000_stereo.m4a aac_44100_stereo.aac > lossy.txt
 # Their references: ffmpeg's own decoding of the half second from 1 s on (an encoder may change
@@ -90,7 +92,7 @@ sox -R -n -r 48000 -c 2 -b 24 long_48000_stereo.flac synth 4.3 $(signal 2) gain 
 # Errors: cut at 60 % of each kind, no sound library knows, empty, and shorter than half a second.
 for name in s16_48000_stereo.wav s16_44100_stereo.w64 s24_44100_stereo.aiff s24_96000_stereo.flac \
             s16_48000_stereo_rf64.wav vorbis_48000_stereo.ogg opus_48000_stereo.opus mp3_44100_stereo.mp3 \
-            aac_48000_stereo.m4a; do
+            aac_48000_stereo.m4a aac_index_first_48000_stereo.m4a; do
   size=$(stat -c %s "$name")
   head -c $((size * 6 / 10)) "$name" > "cut_$name"
 done
