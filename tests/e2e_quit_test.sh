@@ -71,5 +71,21 @@ if grep -qv '^qelm: ' "$work/err" || [ "$(grep -c 'no sound server could be reac
   echo "FAIL: standard error without a sound server:"; cat "$work/err"; failures=$((failures + 1))
 fi
 
+# A file that cannot be opened, given on the command line: its message box up, one SIGTERM ends
+# qelm, with status 0.
+checks=$((checks + 1))
+echo "not a sound file" > "$work/bad.mp3"
+QT_QPA_PLATFORM=xcb "$qelm" "$work/bad.mp3" > "$work/out" 2>&1 &
+pid=$!
+await boxes "$pid" 2 || { echo "FAIL: no message box for a file that cannot be opened"; failures=$((failures + 1)); }
+kill -TERM "$pid"
+if ! timeout 20 tail --pid="$pid" -f /dev/null; then
+  echo "FAIL: one SIGTERM with the message box up did not end qelm"; failures=$((failures + 1))
+  kill -9 "$pid"
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: SIGTERM with the message box up: exit status $status"; failures=$((failures + 1)); }
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -250,4 +250,26 @@ TEST_F(ServerFaultsTest, TheOutputChosenInTheMenuGetsTheSound)
     EXPECT_EQ(played_->count(), 0);
 }
 
+// The chosen device removed while it plays (as when it is unplugged): the message names the
+// device, not the server, which is still there.
+TEST_F(ServerFaultsTest, ADeviceRemovedWhilePlayingIsNamedAsTheDevice)
+{
+    startServer();
+    const std::string second = server_ + "/second.fifo";
+    FILE* loaded = ::popen(("PULSE_SERVER=unix:" + server_ + "/pulse.sock pactl load-module module-pipe-sink sink_name=second "
+                            "file=" + second + " format=s16le rate=44100 channels=1 use_system_clock_for_timing=yes").c_str(), "r");
+    ASSERT_NE(loaded, nullptr);
+    int module = -1;
+    ASSERT_EQ(std::fscanf(loaded, "%d", &module), 1);
+    ::pclose(loaded);
+    PipeCounter toSecond(second, 1000);
+    sound::chooseOutput("second");
+    messages_.clear();
+    key(Qt::Key_Space, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toSecond.count() > 0; }, 5000));
+    ASSERT_EQ(std::system(("PULSE_SERVER=unix:" + server_ + "/pulse.sock pactl unload-module " + std::to_string(module)).c_str()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !isPlaying(); }, 5000));
+    EXPECT_EQ(messages_, "The audio output device went away; the sound stopped\n");
+}
+
 } // namespace

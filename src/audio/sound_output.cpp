@@ -13,9 +13,9 @@ constexpr pa_sample_spec kFormat = {PA_SAMPLE_S16LE, kSampleRate, 1};
 // The server is asked for 20 ms of latency: little enough for Space to be heard at once.
 constexpr uint32_t kAheadBytes = kSampleRate / 50 * sizeof(int16_t);
 
-std::function<void(bool)>& endCallback()
+std::function<void(PlayEnd)>& endCallback()
 {
-    static std::function<void(bool)> callback;
+    static std::function<void(PlayEnd)> callback;
     return callback;
 }
 
@@ -68,14 +68,14 @@ void release(PulseConnection& connection, pa_stream* stream)
     pa_stream_unref(stream);
 }
 
-void end(bool serverGone)
+void end(PlayEnd how)
 {
     Engine* e = engine();
     if (!e || !e->playback)
         return;
     dropOutput();
     if (endCallback())
-        endCallback()(serverGone);
+        endCallback()(how);
 }
 
 // The device chosen while the server has it; else the server's default (null).
@@ -112,10 +112,12 @@ void pollOutput()
         failed = e->playback->failed;
         drained = e->playback->drained;
     }
-    if (failed && !e->connection->alive())
+    // A stream fails alone when its device goes: the server is still there.
+    const bool serverGone = failed && !e->connection->alive();
+    if (serverGone)
         tellServerProblem("the sound server went away");
     if (failed || drained)
-        end(failed);
+        end(!failed ? PlayEnd::Ended : serverGone ? PlayEnd::ServerGone : PlayEnd::DeviceGone);
 }
 
 bool play(const int16_t* samples, long count)
@@ -168,7 +170,7 @@ bool play(const int16_t* samples, long count)
     return true;
 }
 
-void stop() { end(false); }
+void stop() { end(PlayEnd::Ended); }
 
 bool playing()
 {
@@ -190,7 +192,7 @@ long sampleHeard()
 
 void waitUntilPlayed() { runEventLoopWhile(playing); }
 
-void setEndCallback(std::function<void(bool)> callback) { endCallback() = std::move(callback); }
+void setEndCallback(std::function<void(PlayEnd)> callback) { endCallback() = std::move(callback); }
 
 long long startLatencyMicros() { return engine() ? engine()->latencyMicros.load() : -1; }
 

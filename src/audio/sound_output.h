@@ -25,9 +25,12 @@ long sampleHeard();
 // idle) or playback stopped.
 void waitUntilPlayed();
 
-// Called on the GUI thread whenever playback ends: played to its end or stopped (serverGone false),
-// or cut off because the sound server went away (true).
-void setEndCallback(std::function<void(bool serverGone)> callback);
+// How playback ended: played to its end or stopped; cut off because the output device went away
+// (unplugged, or removed from the server) while the server stayed; or because the server went away.
+enum class PlayEnd { Ended, DeviceGone, ServerGone };
+
+// Called on the GUI thread whenever playback ends.
+void setEndCallback(std::function<void(PlayEnd how)> callback);
 
 // Microseconds from the last play() call to the moment the sink first took samples; -1 before it
 // has (for the benchmarks).

@@ -125,12 +125,14 @@ bool isPlaying() { return sound::playing(); }
 
 void installListening()
 {
-    sound::setEndCallback([](bool serverGone) {
+    sound::setEndCallback([](sound::PlayEnd how) {
         cursorTimer().stop();
         played = {};
         refreshScreenMarks();
-        if (serverGone)
+        if (how == sound::PlayEnd::ServerGone)
             showMessageBesideWindow("The sound server went away; the sound stopped");
+        else if (how == sound::PlayEnd::DeviceGone)
+            showMessageBesideWindow("The audio output device went away; the sound stopped");
     });
     WSGFsetProcedureObserver("listen", whenProcedureRan);
     refreshScreenMarks();
