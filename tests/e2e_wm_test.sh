@@ -98,6 +98,30 @@ checks=$((checks + 1))
 [ -n "$chooser" ] && xdotool key --window "$chooser" Escape
 for _ in $(seq 30); do xdotool search --onlyvisible --name '^select WAVE' > /dev/null || break; sleep 0.1; done
 
+# A menu opened with the mouse and closed with Escape leaves the menu bar with the keys: F1 still
+# opens the keys sheet, twice over.
+for try in 1 2; do
+  checks=$((checks + 1))
+  xdotool windowactivate --sync "$main"
+  before=$(windows_of "$pid")
+  xdotool mousemove $((mx + 815)) $((my + 10)) click 1
+  await more_windows_of "$pid" "$before" || fail "try $try: clicking File opened no menu"
+  # To the menu itself: it may not hold the keyboard's grab yet when it is first mapped.
+  popup=$(xdotool search --onlyvisible --pid "$pid" | grep -v "^$main\$" | tail -1)
+  xdotool key --window "$popup" Escape
+  await eval '[ "$(windows_of "$pid")" -eq "$before" ]' || fail "try $try: Escape left the menu open"
+  xdotool key F1
+  sheet=""
+  for _ in $(seq 50); do
+    sheet=$(xdotool search --onlyvisible --name '^Keys and gestures$' | head -1)
+    [ -n "$sheet" ] && break
+    sleep 0.1
+  done
+  [ -n "$sheet" ] || fail "try $try: F1 after a menu closed with Escape opened nothing"
+  [ -n "$sheet" ] && xdotool windowactivate --sync "$sheet" key Escape
+  for _ in $(seq 30); do xdotool search --onlyvisible --name '^Keys and gestures$' > /dev/null || break; sleep 0.1; done
+done
+
 xdotool windowactivate --sync "$main" key ctrl+q
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 checks=$((checks + 1))

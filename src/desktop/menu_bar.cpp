@@ -4,6 +4,7 @@
 #include "desktop/help.h"
 
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -45,9 +46,20 @@ QMenuBar* installMenuBar(QWidget* window, void (*addShownParts)(QMenu& view))
         // Each entry greyed or not as things are when the menu opens. No view is under the mouse
         // in the menu bar.
         QObject::connect(menu, &QMenu::aboutToShow, menu, [entries] {
-            for (const auto& [action, command] : entries)
+            for (const auto& [action, command] : entries) {
                 action->setEnabled(!command->possible || command->possible(nullptr));
+                action->setShortcut(QKeySequence(command->key));
+            }
         });
+        // The keys shown beside the entries are the window's own shortcuts. Left on the entries of
+        // a closed menu, they would be live whenever the menu bar has the keys (as after Escape
+        // closes a menu), and a key with two live shortcuts does nothing.
+        QObject::connect(menu, &QMenu::aboutToHide, menu, [entries] {
+            for (const auto& [action, command] : entries)
+                action->setShortcut(QKeySequence());
+        });
+        for (const auto& [action, command] : entries)
+            action->setShortcut(QKeySequence());
     }
     bar->show();
     return bar;
