@@ -265,6 +265,16 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
 TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)
 {
     EXPECT_EQ(overview::span().rate, 0);
+    // The sentence is whole: nothing of it reaches the strip's edges, where it would be cut off.
+    const QImage strip = overview::strip()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int inked = 0;
+    for (int y = 0; y < kOverviewPictureHeight; ++y) {
+        for (int x : {0, 1, 2, strip.width() - 3, strip.width() - 2, strip.width() - 1})
+            EXPECT_EQ(strip.pixel(x, y), qRgb(235, 235, 235)) << x << "," << y;
+        for (int x = 0; x < strip.width(); ++x)
+            inked += strip.pixel(x, y) != qRgb(235, 235, 235);
+    }
+    EXPECT_GT(inked, 0) << "no sentence at all";
     EXPECT_EQ(overview::strip()->accessibleName().toStdString(), "Overview of the whole recording");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(overview::strip());
     ASSERT_NE(accessible, nullptr);

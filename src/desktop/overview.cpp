@@ -136,7 +136,9 @@ protected:
         if (s.kind == Kind::Nothing || s.rate <= 0) {
             painter.fillRect(QRect(0, 0, kStripWidth, kPictureHeight), QColor(235, 235, 235));
             painter.setPen(QColor(90, 90, 90));
-            painter.drawText(QRect(0, 0, kStripWidth, kPictureHeight), Qt::AlignCenter, QString::fromStdString(note_));
+            // Broken into lines where it would not fit on one.
+            painter.drawText(QRect(8, 0, kStripWidth - 16, kPictureHeight), Qt::AlignCenter | Qt::TextWordWrap,
+                             QString::fromStdString(note_));
             return;
         }
         painter.drawImage(0, 0, picture_);
