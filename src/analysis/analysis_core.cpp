@@ -29,7 +29,7 @@ using vmath::v8d;
 constexpr double kTwoPi = 6.283185307179586;
 // phase * 128.0 / 3.14 as one multiplication: within an ulp of the quotient, and a division per
 // value cheaper.
-constexpr double kPhaseScale = 128.0 / 3.14;
+constexpr double kPhaseScale = 128.0 / kPhaseMapPi;
 
 constexpr int kMostLanes = 8;
 

@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <pulse/sample.h>
+
+// What every stream carries, in and out: signed 16-bit mono samples at the analysis's rate.
+inline constexpr int kStreamRate = 44100;
+inline constexpr pa_sample_spec kStreamFormat = {PA_SAMPLE_S16LE, kStreamRate, 1};
+
 namespace sound {
 
 using Clock = std::chrono::steady_clock;

@@ -8,7 +8,6 @@
 namespace sound {
 namespace {
 
-constexpr pa_sample_spec kFormat = {PA_SAMPLE_S16LE, 44100, 1};
 // The server hands the sound over every 10 ms: a take shows it arriving, a live view stays fresh.
 constexpr uint32_t kPieceBytes = 441 * sizeof(int16_t);
 // An input that gives nothing for this long is taken as silent for good.
@@ -99,7 +98,7 @@ bool start(long count, std::function<void(RecordingEnd)> listeningEnded)
     const char* device = deviceFor(*connection, e->input);
 
     const PulseConnection::Lock lock(*connection);
-    pa_stream* stream = pa_stream_new(connection->context(), "Qelm", &kFormat, nullptr);
+    pa_stream* stream = pa_stream_new(connection->context(), "Qelm", &kStreamFormat, nullptr);
     if (!stream)
         return false;
     recording->stream = stream;

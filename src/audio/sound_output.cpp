@@ -8,10 +8,8 @@
 namespace sound {
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr pa_sample_spec kFormat = {PA_SAMPLE_S16LE, kSampleRate, 1};
 // The server is asked for 20 ms of latency: little enough for Space to be heard at once.
-constexpr uint32_t kAheadBytes = kSampleRate / 50 * sizeof(int16_t);
+constexpr uint32_t kAheadBytes = kStreamRate / 50 * sizeof(int16_t);
 
 std::function<void(PlayEnd)>& endCallback()
 {
@@ -135,7 +133,7 @@ bool play(const int16_t* samples, long count)
     const char* device = deviceFor(*connection, e->output);
 
     const PulseConnection::Lock lock(*connection);
-    pa_stream* stream = pa_stream_new(connection->context(), "Qelm", &kFormat, nullptr);
+    pa_stream* stream = pa_stream_new(connection->context(), "Qelm", &kStreamFormat, nullptr);
     if (!stream)
         return false;
     playback->stream = stream;
@@ -187,7 +185,7 @@ long sampleHeard()
     pa_usec_t played = 0;
     if (pa_stream_get_time(e->playback->stream, &played) < 0)
         return 0;
-    return long(std::min<uint64_t>(played * kSampleRate / PA_USEC_PER_SEC, uint64_t(e->playback->count)));
+    return long(std::min<uint64_t>(played * kStreamRate / PA_USEC_PER_SEC, uint64_t(e->playback->count)));
 }
 
 void waitUntilPlayed() { runEventLoopWhile(playing); }

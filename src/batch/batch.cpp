@@ -245,7 +245,7 @@ private:
             return Failure{2, "'" + escapeControls(text) + "' is not a time in seconds"};
         if (std::optional<Failure> failure = failureOf(session::startLive()))
             return failure;
-        waitWhileLive(long(*samples * 1000 / 44100));
+        waitWhileLive(long(*samples * 1000 / kSampleRate));
         const LiveFigures figures = liveFigures();
         session::freeze();
         char line[160];

@@ -29,12 +29,17 @@ std::string dbText(double db)
     return std::string(text) == "-0.00" ? "0.00" : text;
 }
 
+double mapFullScale(int n)
+{
+    // A sine of amplitude A at bin k gives |X[k]| / n = A * (sum of the weights) / (2 n); the
+    // Hamming weights 0.54 - 0.46 cos(2 pi i / (n - 1)) sum to 0.54 n - 0.46.
+    return kFullScale * (0.54 * n - 0.46) / (2.0 * n);
+}
+
 double powerMapDbfs(double mapValue, int n)
 {
     const double power = std::expm1(mapValue * powerMapPeak() / 255.0);
-    // A sine of amplitude A at bin k gives |X[k]| / n = A * (sum of the weights) / (2 n); the
-    // Hamming weights 0.54 - 0.46 cos(2 pi i / (n - 1)) sum to 0.54 n - 0.46.
-    const double fullScale = kFullScale * (0.54 * n - 0.46) / (2.0 * n);
+    const double fullScale = mapFullScale(n);
     return power > 0 ? 10.0 * std::log10(power / (fullScale * fullScale)) : -std::numeric_limits<double>::infinity();
 }
 

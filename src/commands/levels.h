@@ -11,6 +11,10 @@ double levelDbfs(double magnitude);
 // A level as the window writes it: "-3.01", "0.00" (never "-0.00"), "-inf".
 std::string dbText(double db);
 
+// |X[k]| / n of a full-scale sine at its own bin k, in a Hamming-weighted frame of n samples: the
+// power map's 0 dB is its square.
+double mapFullScale(int n);
+
 // A power map value as a level relative to full scale: 0 dB is the power a full-scale sine gives at
 // its own bin (Hamming-weighted frame of n samples, spectrum divided by n). From the last analysis.
 double powerMapDbfs(double mapValue, int n);

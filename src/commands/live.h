@@ -6,6 +6,8 @@
 // installed live mode, to be held as a recording of those samples.
 #pragma once
 
+#include "state/analysis_state.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,7 +40,7 @@ struct LiveFigures {
 LiveFigures liveFigures();
 
 // Live mode keeps the last two minutes of what came, counted from its start.
-constexpr int64_t kKeptLiveSamples = 120 * 44100;
+constexpr int64_t kKeptLiveSamples = 120 * kSampleRate;
 // The samples that came since live mode started: the kept sound ends there.
 int64_t liveSamplesTaken();
 // Samples [from, from + count) of what came (from the start of live mode), when they are still kept.

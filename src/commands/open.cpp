@@ -19,5 +19,5 @@ void loadSamples(const std::string& name, const std::vector<int16_t>& samples)
     const std::size_t count = std::min(samples.size(), std::size_t(kMaxSamples));
     auto* held = new int16_t[count];
     std::copy_n(samples.begin(), count, held);
-    loadRecording(held, int32_t(count), 44100, name.c_str());
+    loadRecording(held, int32_t(count), kSampleRate, name.c_str());
 }

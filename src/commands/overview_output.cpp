@@ -4,6 +4,7 @@
 #include "files/png_writer.h"
 #include "files/replace_files.h"
 #include "import/overview.h"
+#include "state/analysis_state.h"
 #include "toolkit/ws.h"
 
 #include <QEventLoop>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kSampleRate = 44100; // the rate of samples held in memory
 
 bool endsWith(const std::string& text, const std::string& ending)
 {

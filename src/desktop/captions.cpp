@@ -59,7 +59,7 @@ std::string captionsText()
     const Held& held = session::held();
     if (held.source == Source::ImportedFile)
         text += "\nfile " + std::to_string(held.format.rate) + " Hz " + channelsText(held.format.channels) + ", " + timeText(held.length) +
-                ", analysed as 44100 Hz mono";
+                ", analysed as " + std::to_string(kSampleRate) + " Hz mono";
     return text;
 }
 

@@ -32,7 +32,6 @@
 namespace {
 
 constexpr int kStripWidth = overview::kColumns, kPictureHeight = kOverviewPictureHeight, kAxisHeight = overview::kHeight - kPictureHeight;
-constexpr int kSampleRate = 44100;      // the rate excerpts are taken at
 constexpr double kFinestColumn = 0.005; // seconds a column, zoomed in as far as it goes
 constexpr uint64_t kCacheBytes = 64ull << 20;
 

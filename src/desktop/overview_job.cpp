@@ -1,6 +1,7 @@
 #include "desktop/overview_job.h"
 
 #include "desktop/overview_cache.h"
+#include "state/analysis_state.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,7 +77,6 @@ void OverviewJob::Shared::run()
         std::copy(column.db.begin(), column.db.end(), columns.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
         ++fresh;
     };
-    constexpr int kSampleRate = 44100;
     OverviewOutcome summary = samples ? summariseSamples(samples, kSampleRate, request, made, cancelled)
                                     : summariseFile(request, made, cancelled);
     // Kept before it is told finished, so that the next look for the same file finds it.

@@ -48,7 +48,7 @@ std::string mapReadout(const PlotFrame& f, int x, int y)
     const long frame = std::min(frames - 1, long(double(u) * double(frames) / double(P)));
     const long bin = std::min(bins - 1, long(double(v) * double(bins) / double(Q)));
     const long sample = sliderPosition() + frame;
-    const double phaseRadians = (resultPhs[bin * frames + frame] - 128.0) * 3.14 / 128.0;
+    const double phaseRadians = (resultPhs[bin * frames + frame] - 128.0) * kPhaseMapPi / 128.0;
     const double power = resultPow[bin * frames + frame];
     return format("time %ld samples (%.2f ms)\nfrequency %.1f Hz\npower %.2f of 255 (%s dB)\nphase %.3f rad", sample,
                   1000.0 * double(sample) / sampleFreq, double(bin) * sampleFreq / selFreqSize, power,

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kRulerHeight = 16, kSideWidth = 188, kGap = 6;
-constexpr double kPhaseScale = 3.14; // the phase map's grey g stands for (g - 128) * 3.14 / 128 rad
 
 // The wave views' scales are drawn over their bottom edge; the maps' beside and under them.
 enum class Piece { WholeTime, SegmentTime, MapTime, MapSide };
@@ -277,12 +276,12 @@ Content contentOf(Piece piece)
         // The two maps share their rows: one frequency scale serves both.
         const int x = phase.area.right() + 1;
         frequencyLabels(content, phase, x, true);
-        greyBar(content, phase, x + 66, {-3, -2, -1, 0, 1, 2, 3}, [](double r) { return 128.0 + r * 128.0 / kPhaseScale; },
+        greyBar(content, phase, x + 66, {-3, -2, -1, 0, 1, 2, 3}, [](double r) { return 128.0 + r * 128.0 / kPhaseMapPi; },
                 [](double r) { return r == 3 ? std::string("+3 rad") : r == 0 ? std::string("0") : format("%+.0f", r); });
         const double peak = powerMapPeak();
         if (peak > 0) {
             // The grey of d dB, by the formula the readout turns greys into dB with, run backwards.
-            const double fullScale = 32768.0 * (0.54 * selFreqSize - 0.46) / (2.0 * selFreqSize);
+            const double fullScale = mapFullScale(selFreqSize);
             std::vector<double> decibels;
             for (double d = 0; d >= -200; d -= 20)
                 decibels.push_back(d);

@@ -19,7 +19,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kRate = 44100;
 constexpr int64_t kStretch = kMaxSamples; // the fixed stretches resampling is done in
 constexpr int kLowestRate = 1000, kHighestRate = 768000, kMostChannels = 64;
 
@@ -31,7 +30,7 @@ soxr_t createPortableResampler(int rate, soxr_error_t* error, const soxr_io_spec
     const char* held = std::getenv("SOXR_USE_SIMD64");
     const std::optional<std::string> before = held ? std::optional<std::string>(held) : std::nullopt;
     ::setenv("SOXR_USE_SIMD64", "0", 1);
-    soxr_t resampler = soxr_create(rate, kRate, 1, error, &io, &quality, nullptr);
+    soxr_t resampler = soxr_create(rate, kSampleRate, 1, error, &io, &quality, nullptr);
     if (before)
         ::setenv("SOXR_USE_SIMD64", before->c_str(), 1);
     else
@@ -45,10 +44,10 @@ class Resampled {
 public:
     explicit Resampled(Decoder& decoder) : decoder_(decoder), rate_(decoder.format().rate)
     {
-        const int common = std::gcd(rate_, kRate);
+        const int common = std::gcd(rate_, kSampleRate);
         periodIn_ = rate_ / common;
-        periodOut_ = kRate / common;
-        length_ = (decoder.format().frames * kRate + rate_ / 2) / rate_;
+        periodOut_ = kSampleRate / common;
+        length_ = (decoder.format().frames * kSampleRate + rate_ / 2) / rate_;
     }
 
     int64_t length() const { return length_; }
@@ -102,16 +101,16 @@ private:
     bool resampleStretch(int64_t n, std::vector<double>& samples, std::string& reason)
     {
         const int64_t first = n * kStretch, end = std::min(first + kStretch, length_);
-        if (rate_ == kRate)
+        if (rate_ == kSampleRate)
             return readAll(first, end - first, samples, reason);
 
         // A margin of a tenth of a second either side is well beyond the filter's reach. The
         // read starts on a sample that falls exactly on a 44.1 kHz sample, so the output is on
         // the whole file's grid.
-        const int64_t margin = kRate / 10;
+        const int64_t margin = kSampleRate / 10;
         const int64_t periods = std::max<int64_t>(0, floorDiv(first - margin, periodOut_));
         const int64_t readFrom = periods * periodIn_, outFrom = periods * periodOut_;
-        const int64_t readTo = std::min(decoder_.format().frames, ((end + margin) * rate_ + kRate - 1) / kRate);
+        const int64_t readTo = std::min(decoder_.format().frames, ((end + margin) * rate_ + kSampleRate - 1) / kSampleRate);
         std::vector<double> input;
         if (!readAll(readFrom, readTo - readFrom, input, reason))
             return false;
@@ -125,7 +124,7 @@ private:
             return false;
         }
         // Room for all the input gives, so that soxr takes all of it before it is told the end.
-        std::vector<double> output(std::size_t((readTo - readFrom) * kRate / rate_ + 1024));
+        std::vector<double> output(std::size_t((readTo - readFrom) * kSampleRate / rate_ + 1024));
         std::size_t taken = 0, total = 0;
         for (;;) {
             std::size_t used = 0, made = 0;

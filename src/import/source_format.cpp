@@ -1,6 +1,7 @@
 #include "import/source_format.h"
 
 #include "import/time_text.h"
+#include "state/analysis_state.h"
 
 std::string SourceFormat::description() const
 {
@@ -9,5 +10,5 @@ std::string SourceFormat::description() const
     if (bits > 0)
         text += ", " + std::to_string(bits) + " bits";
     // The length as it will be analysed: frames at the file's rate, in samples at 44.1 kHz.
-    return text + ", " + timeText(rate > 0 ? (frames * 44100 + rate / 2) / rate : 0);
+    return text + ", " + timeText(rate > 0 ? (frames * kSampleRate + rate / 2) / rate : 0);
 }

@@ -1,19 +1,20 @@
 #include "import/time_text.h"
 
+#include "state/analysis_state.h"
+
 #include <cstdio>
 
 namespace {
 
-constexpr int64_t kRate = 44100;
 constexpr int64_t kYear = 365LL * 24 * 3600;
 
 } // namespace
 
 std::string timeText(int64_t samples)
 {
-    if (samples > kYear * kRate)
+    if (samples > kYear * kSampleRate)
         return "more than a year";
-    const int64_t ms = (samples * 1000 + kRate / 2) / kRate;
+    const int64_t ms = (samples * 1000 + kSampleRate / 2) / kSampleRate;
     const int64_t seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60;
     char text[48];
     if (hours > 0)
@@ -46,11 +47,11 @@ std::optional<int64_t> parseSeconds(const std::string& text)
         }
         if (!hasWhole && at == digitsFrom)
             return std::nullopt;
-        fractionSamples = (2 * numerator * kRate + denominator) / (2 * denominator);
+        fractionSamples = (2 * numerator * kSampleRate + denominator) / (2 * denominator);
     }
     if (at != text.size() || (!hasWhole && at == 0))
         return std::nullopt;
     if (whole > kYear)
         whole = kYear + 1;
-    return whole * kRate + fractionSamples;
+    return whole * kSampleRate + fractionSamples;
 }

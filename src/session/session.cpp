@@ -345,7 +345,7 @@ Outcome playOn()
         return Outcome::refused("only an imported file plays on (Ctrl+I imports one)");
     // Read while nothing plays: the excerpts that follow the held one, joined sample for sample.
     std::vector<int16_t> samples;
-    const int64_t end = std::min<int64_t>(held_.length, held_.start + int64_t(kPlayOnSeconds) * 44100);
+    const int64_t end = std::min<int64_t>(held_.length, held_.start + int64_t(kPlayOnSeconds) * kSampleRate);
     for (int64_t at = held_.start; at < end; at += kMaxSamples) {
         ImportResult part = importedFile->excerpt(at);
         if (!part.excerpt)

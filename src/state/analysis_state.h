@@ -1,5 +1,13 @@
 // The program-wide analysis state shared by every event procedure.
 // Plain globals by design: each procedure reads and writes them directly, on the one GUI thread.
+//
+// The names are the ones the event procedures have always used:
+//   siii      the recording held (maxsize samples); seliii, the segment cut from it (selsize)
+//   resultPow, resultPhs
+//             the power and phase maps of the segment
+//   mdev..mdev4
+//             the views' own pictures, drawn into off the screen and copied to it: the whole
+//             wave (mdev), the segment (mdev2), the power map (mdev3), the phase map (mdev4)
 #pragma once
 
 #include <cstdint>
@@ -7,8 +15,13 @@
 class WSDmwindowDev;
 struct PrivateHeap;
 
-// The most samples a recording holds: half a second at 44.1 kHz, whether read or recorded.
-inline constexpr long kMaxSamples = 22050;
+// The one rate the analysis works at: files "select WAVE" takes, excerpts of any other, what is
+// recorded, played and live.
+inline constexpr int32_t kSampleRate = 44100;
+// The most samples a recording holds: half a second at that rate, whether read or recorded.
+inline constexpr long kMaxSamples = kSampleRate / 2;
+// The phase map's scale: a grey g stands for the phase (g - 128) * kPhaseMapPi / 128 rad.
+inline constexpr double kPhaseMapPi = 3.14;
 
 extern int32_t maxsize;       // samples in siii, 0..kMaxSamples
 extern int16_t* siii;         // the loaded recording

@@ -169,7 +169,7 @@ WaveReadResult readWaveFile(ByteSource& source, PrivateHeap* heap)
     if (le16(record + 2) != 1)
         return refuse("Sorry, this program is for single-channel only");
     const uint32_t samplesPerSec = le32(record + 4);
-    if (samplesPerSec != 44100)
+    if (samplesPerSec != kSampleRate)
         return refuse("Sorry, this program need 44100 SamplePerSec");
     if (le16(record + 14) != 16)
         return refuse("Sorry, this program need 16 BitsPerSample");

@@ -1,5 +1,7 @@
 #include "state/wave_writer.h"
 
+#include "state/analysis_state.h"
+
 namespace {
 
 void put16(std::string& b, uint32_t v)
@@ -18,7 +20,7 @@ void put32(std::string& b, uint32_t v)
 
 std::string waveFileBytes(const int16_t* samples, long count)
 {
-    constexpr uint32_t kRate = 44100, kBlockAlign = 2;
+    constexpr uint32_t kBlockAlign = 2;
     const uint32_t dataBytes = uint32_t(count) * 2;
     std::string b;
     b.reserve(44 + dataBytes);
@@ -28,8 +30,8 @@ std::string waveFileBytes(const int16_t* samples, long count)
     put32(b, 16);
     put16(b, 1); // PCM
     put16(b, 1); // mono
-    put32(b, kRate);
-    put32(b, kRate * kBlockAlign);
+    put32(b, kSampleRate);
+    put32(b, kSampleRate * kBlockAlign);
     put16(b, kBlockAlign);
     put16(b, 16);
     b += "data";
