@@ -40,6 +40,7 @@ bench: build
 	PULSE_SERVER=unix:$(CURDIR)/build/default/bench/pulse/pulse.sock QT_QPA_PLATFORM=offscreen ./build/default/bench/qelm_actions_bench \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; status=$$?; \
 	  bash tests/sound/pulse_daemon.sh stop build/default/bench/pulse; exit $$status
+	bash bench/overview_bench.sh ./build/default/qelm build/default/bench/overview
 
 fuzz: deps
 	bash fuzz/run_fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGET)
