@@ -9,7 +9,7 @@ packages=(
   libfftw3-dev libdeflate-dev time pkg-config
   libsndfile1-dev libsoxr-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg
   fonts-dejavu-core
-  sox espeak-ng pulseaudio pulseaudio-utils strace pipewire pipewire-bin pipewire-pulse wireplumber
+  sox libsox-fmt-mp3 espeak-ng pulseaudio pulseaudio-utils strace pipewire pipewire-bin pipewire-pulse wireplumber
   clang libfuzzer-14-dev llvm-14
   desktop-file-utils dpkg-dev lintian
   xvfb xdotool imagemagick openbox x11-utils xclip

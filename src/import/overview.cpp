@@ -62,20 +62,36 @@ public:
         for (int64_t at = from;;) {
             if (cancelled_.load(std::memory_order_relaxed))
                 return false;
-            // The column's own frames held so far: its envelope and its figures.
-            for (const int64_t until = std::min(to, heldEnd_); at < until; ++at) {
-                const double value = frames_[std::size_t(at - held_)], magnitude = std::abs(value);
-                low = any ? std::min(low, value) : value;
-                high = any ? std::max(high, value) : value;
-                any = true;
-                if (magnitude > peak) {
-                    peak = magnitude;
-                    column.peakFrame = at;
+            // The column's own frames held so far: its envelope and its figures, a stretch of the
+            // windows' grid at a time (the stretch ends at the next multiple of kHop from the
+            // request's first frame, or at the column's end).
+            while (at < std::min(to, heldEnd_)) {
+                const int64_t stretchEnd = std::min({to, heldEnd_, at + kHop - (at - request_.first) % kHop});
+                const double* values = frames_.data() + (at - held_);
+                const int64_t n = stretchEnd - at;
+                double squares = 0, stretchLow = values[0], stretchHigh = values[0];
+                int64_t clipped = 0;
+                for (int64_t i = 0; i < n; ++i) {
+                    const double value = values[i];
+                    stretchLow = std::min(stretchLow, value);
+                    stretchHigh = std::max(stretchHigh, value);
+                    squares += value * value;
+                    clipped += std::abs(value) >= kFullScale;
                 }
-                column.clipped += magnitude >= kFullScale;
-                stretchSquares += value * value;
-                ++stretchFrames;
-                if ((at + 1 - request_.first) % kHop == 0 || at + 1 == to) {
+                // The first frame of the column with its largest magnitude.
+                const double stretchPeak = std::max(-stretchLow, stretchHigh);
+                if (stretchPeak > peak) {
+                    peak = stretchPeak;
+                    column.peakFrame = at + (std::find_if(values, values + n, [&](double v) { return std::abs(v) == stretchPeak; }) - values);
+                }
+                low = any ? std::min(low, stretchLow) : stretchLow;
+                high = any ? std::max(high, stretchHigh) : stretchHigh;
+                any = true;
+                column.clipped += clipped;
+                stretchSquares += squares;
+                stretchFrames += n;
+                at = stretchEnd;
+                if ((at - request_.first) % kHop == 0 || at == to) {
                     if (stretchSquares < kQuietMeanSquare * double(stretchFrames))
                         column.quietFrames += stretchFrames;
                     stretchSquares = 0;
@@ -115,11 +131,9 @@ private:
     void addWindow(int64_t start, std::array<double, kSpectrumBins>& power)
     {
         std::array<double, kSpectrumWindow> frames{};
-        for (int i = 0; i < kSpectrumWindow; ++i) {
-            const int64_t at = start + i;
-            if (at >= held_ && at < heldEnd_)
-                frames[std::size_t(i)] = frames_[std::size_t(at - held_)];
-        }
+        const int64_t from = std::max(start, held_), to = std::min(start + kSpectrumWindow, heldEnd_);
+        if (from < to)
+            std::copy(frames_.begin() + (from - held_), frames_.begin() + (to - held_), frames.begin() + (from - start));
         std::array<double, kSpectrumBins> window;
         windowedPower(frames.data(), window.data());
         for (int k = 0; k < kSpectrumBins; ++k)
