@@ -332,6 +332,16 @@ TEST(TimeText, ReadsAndWritesPositions)
     EXPECT_EQ(timeText(157 * 44100 + 22050), "2:37.500");
     EXPECT_EQ(timeText(3600LL * 44100 + 44), "1:00:00.001");
     EXPECT_EQ(timeText(44100LL * 59 + 44099), "1:00.000");
+    const struct {
+        const char* text;
+        std::optional<int64_t> samples;
+    } kTimes[] = {{"70.25", 70 * 44100 + 11025}, {"1:10.250", 70 * 44100 + 11025}, {"1:02:03", 3723 * 44100},
+                  {"75:00", 4500 * 44100},       {"0:00:00.5", 22050},                {"1:60", {}},
+                  {"1:60:00", {}},               {"1:2:3:4", {}},                     {":30", {}},
+                  {"1:", {}},                    {"-1:00", {}},                       {"1:3x", {}},
+                  {"", {}}};
+    for (const auto& row : kTimes)
+        EXPECT_EQ(parseTime(row.text), row.samples) << row.text;
     // However many digits, a start beyond a year reads as what it is.
     EXPECT_EQ(timeText(*parseSeconds("9223372036854775807")), "more than a year");
     EXPECT_EQ(timeText(*parseSeconds("31536000")), "8760:00:00.000");

@@ -184,6 +184,38 @@ TEST_F(ImportWindowTest, PageKeysWithNothingImportedSaySo)
     EXPECT_EQ(label("newvlab_000"), "plain.wav");
 }
 
+// Ctrl+J takes the half second from a time as people write it; anything else gets a note and
+// changes nothing.
+TEST_F(ImportWindowTest, CtrlJGoesToATime)
+{
+    importByKey(kFiles + "/long_48000_stereo.flac");
+    const struct {
+        std::optional<std::string> typed;
+        int64_t start;
+        std::string note;
+    } kCases[] = {
+        {"0:01.250", 44100 + 11025, ""},
+        {" 2 ", 2 * 44100, ""},
+        {"0:00:03", 3 * 44100, ""},
+        {"1:3x", 3 * 44100, "'1:3x' is not a time: write 1:10.250, 1:02:03 or 70.25"},
+        {"0:05", 3 * 44100, "0:05.000 is past the end of long_48000_stereo.flac, 0:04.300"},
+        {std::nullopt, 3 * 44100, ""}, // cancelled
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.typed.value_or("cancelled"));
+        newwin000->showNote("");
+        WSGFsetTextAnswer([&](const WSCtextDialog& dialog) {
+            EXPECT_EQ(std::string(dialog.getProperty(WSNtitleString).getString()), "Go to a time");
+            return c.typed;
+        });
+        QTest::keyClick(newwin000->qwidget(), Qt::Key_J, Qt::ControlModifier);
+        EXPECT_EQ(session::held().start, c.start);
+        EXPECT_EQ(newwin000->note(), c.note);
+    }
+    WSGFsetTextAnswer(nullptr);
+    EXPECT_EQ(label("newvlab_000"), "long_48000_stereo.flac 0:03.000");
+}
+
 TEST_F(ImportWindowTest, DropsImportWhatSelectWaveWouldRefuse)
 {
     const std::string plain = wavFile("plain.wav", std::vector<int16_t>(3000, 5));

@@ -133,6 +133,8 @@ const Command kCommands[] = {
     {"Imported file: its start", Qt::CTRL | Qt::Key_Home, [](const View*) { pageFromKey(Page::First); }, false, Menu::Go, pageable},
     {"Imported file: the half second that ends it", Qt::CTRL | Qt::Key_End, [](const View*) { pageFromKey(Page::Last); }, false, Menu::Go,
      pageable},
+    {"Go to a time (1:10.250, 1:02:03 or 70.25 seconds)", Qt::CTRL | Qt::Key_J, [](const View*) { goToTimeFromKey(); }, false, Menu::Go,
+     pageable},
     {"Overview: earlier", Qt::CTRL | Qt::Key_Left, [](const View*) { overview::pan(-0.5); }, false, Menu::Go, overviewShown},
     {"Overview: later", Qt::CTRL | Qt::Key_Right, [](const View*) { overview::pan(0.5); }, false, Menu::Go, overviewShown},
 };

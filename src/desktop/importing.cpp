@@ -2,6 +2,7 @@
 
 #include "desktop/telling.h"
 #include "import/formats.h"
+#include "import/time_text.h"
 #include "procs/dialogs.h"
 #include "session/session.h"
 #include "state/analysis_state.h"
@@ -71,6 +72,32 @@ void pageFromKey(Page page)
         return;
     }
     tell(session::page(page));
+}
+
+void goToTimeFromKey()
+{
+    const Held& held = session::held();
+    if (held.source != Source::ImportedFile && !session::keptSound()) {
+        newwin000->showNote("Nothing imported: Ctrl+I imports a file");
+        return;
+    }
+    WSCtextDialog* dialog = WSGIappTextDialog();
+    placeBesideWindow(dialog);
+    dialog->setPropertyV(WSNtitleString, "Go to a time");
+    dialog->setPropertyV(WSNlabelString, "The half second from (1:10.250, 1:02:03 or 70.25 seconds):");
+    std::optional<std::string> text = dialog->popup();
+    if (!text)
+        return;
+    text->erase(0, text->find_first_not_of(" \t"));
+    text->erase(text->find_last_not_of(" \t") + 1);
+    const std::optional<int64_t> start = parseTime(*text);
+    const std::string what = held.source == Source::ImportedFile ? baseName(held.path) : "the kept live sound";
+    if (!start)
+        newwin000->showNote("'" + *text + "' is not a time: write 1:10.250, 1:02:03 or 70.25");
+    else if (*start >= held.length)
+        newwin000->showNote(timeText(*start) + " is past the end of " + what + ", " + timeText(held.length));
+    else
+        tell(session::seek(*start));
 }
 
 void openOrImportFromWindow(const std::string& path, std::optional<int64_t> start)

@@ -10,6 +10,9 @@
 
 void importFromKey();
 void pageFromKey(Page page);
+// Ctrl+J: asks for a time and takes the half second from there, as seek does; a time past the
+// end, or text that is not a time, gets a note and changes nothing.
+void goToTimeFromKey();
 
 // Opens a file given outside the dialogs (a drop, the command line) as openOrImport does, or
 // imports it from start when one is given; any failure is told in the message dialog.

@@ -3,6 +3,8 @@
 #include "state/analysis_state.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -54,4 +56,30 @@ std::optional<int64_t> parseSeconds(const std::string& text)
     if (whole > kYear)
         whole = kYear + 1;
     return whole * kSampleRate + fractionSamples;
+}
+
+std::optional<int64_t> parseTime(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (const char c : text)
+        if (c == ':')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    if (parts.size() > 3)
+        return std::nullopt;
+    const std::optional<int64_t> seconds = parseSeconds(parts.back());
+    if (!seconds || (parts.size() > 1 && *seconds >= 60 * kSampleRate))
+        return std::nullopt;
+    int64_t whole = 0; // the minutes, from the hours and minutes before the seconds
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        const int64_t value = std::stoll(part);
+        if (i == 1 && value >= 60)
+            return std::nullopt;
+        whole = whole * 60 + value;
+    }
+    return whole * 60 * kSampleRate + *seconds;
 }

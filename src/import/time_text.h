@@ -12,3 +12,8 @@ std::string timeText(int64_t samples);
 // Decimal seconds ("157.5", "0", ".25") as a count of samples at 44.1 kHz, to the nearest sample;
 // nothing for any other text (signs, exponents, blanks). Values beyond a year are kept at a year and a second.
 std::optional<int64_t> parseSeconds(const std::string& text);
+
+// A time as people write it: decimal seconds ("70.25"), minutes and seconds ("1:10.250") or hours,
+// minutes and seconds ("1:02:03"), the seconds (and the minutes after hours) below 60; as a count of
+// samples at 44.1 kHz. Nothing for any other text.
+std::optional<int64_t> parseTime(const std::string& text);

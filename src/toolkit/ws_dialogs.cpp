@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -39,6 +40,12 @@ WSCfolderSelectAnswer& folderSelectAnswer()
 WSCquestionAnswer& questionAnswer()
 {
     static WSCquestionAnswer answer;
+    return answer;
+}
+
+WSCtextAnswer& textAnswer()
+{
+    static WSCtextAnswer answer;
     return answer;
 }
 
@@ -224,6 +231,17 @@ void showPerson(const WSCmessageDialog& dialog)
     execGivingFocusBack(box);
 }
 
+std::optional<std::string> askPerson(const WSCtextDialog& dialog)
+{
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(toQString(dialog.getProperty(WSNtitleString).getString()));
+    box.setLabelText(toQString(dialog.getProperty(WSNlabelString).getString()));
+    box.move(placeOf(dialog));
+    if (execGivingFocusBack(box) != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue().toStdString();
+}
+
 bool askPerson(const WSCquestionDialog& dialog)
 {
     DialogBox box(dialog);
@@ -266,6 +284,12 @@ int WSCfolderSelect::popup()
     return 1;
 }
 
+std::optional<std::string> WSCtextDialog::popup()
+{
+    WSGFendSliderDrags();
+    return textAnswer() ? textAnswer()(*this) : askPerson(*this);
+}
+
 int WSCquestionDialog::popup()
 {
     WSGFendSliderDrags();
@@ -302,6 +326,14 @@ int WSCaudioFileSelect::popup()
     fileName_ = *path;
     return 1;
 }
+
+WSCtextDialog* WSGIappTextDialog()
+{
+    static WSCtextDialog dialog;
+    return &dialog;
+}
+
+void WSGFsetTextAnswer(WSCtextAnswer text) { textAnswer() = std::move(text); }
 
 WSCaudioFileSelect* WSGIappAudioFileSelect()
 {

@@ -88,7 +88,18 @@ public:
     int popup();
 };
 
+// Asks for a line of text: WSNlabelString says what for, WSNtitleString titles it.
+class WSCtextDialog : public WSCbase {
+public:
+    static constexpr const char* kClassName = "WSCtextDialog";
+    WSCtextDialog() : WSCbase(nullptr, "textDialog", false) {}
+    const char* getClassName() const override { return kClassName; }
+    // The text given, or nothing when cancelled.
+    std::optional<std::string> popup();
+};
+
 WSCfileSelect* WSGIappFileSelect();
+WSCtextDialog* WSGIappTextDialog();
 WSCmessageDialog* WSGIappMessageDialog();
 WSCfolderSelect* WSGIappFolderSelect();
 WSCquestionDialog* WSGIappQuestionDialog();
@@ -116,6 +127,10 @@ void WSGFsetSaveFileSelectAnswer(WSCsaveFileSelectAnswer saveFileSelect);
 // Answers the sound-file selection (the chosen path, or nothing); empty brings back the real one.
 using WSCaudioFileSelectAnswer = std::function<std::optional<std::string>(const WSCaudioFileSelect&)>;
 void WSGFsetAudioFileSelectAnswer(WSCaudioFileSelectAnswer audioFileSelect);
+
+// Answers the text dialog (the text, or nothing); empty brings back the real one.
+using WSCtextAnswer = std::function<std::optional<std::string>(const WSCtextDialog&)>;
+void WSGFsetTextAnswer(WSCtextAnswer text);
 
 // The user's settings, kept between runs: the value kept under key ("" when none), and keeping one.
 std::string WSGFsetting(const char* key);
