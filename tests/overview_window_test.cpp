@@ -256,10 +256,20 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
     EXPECT_LT(readable, overview::kColumns * 8 / 10);
     EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.begin() + readable - 1, 1), readable - 1);
 
+    EXPECT_EQ(overview::note(), "cut short at " + timeText(held.format.frames * 44100 / 96000) + ": the rest cannot be read");
+
+    // An Ogg file cut before its last page states no length: all of what can be read is shown,
+    // and the note says its end is missing.
+    importAndWait(kFiles + "/cut_vorbis_48000_stereo.ogg");
+    EXPECT_EQ(overview::columns().readableColumns, -1);
+    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::kColumns);
+    EXPECT_EQ(overview::note(), "cut short at " + timeText(overview::span().frames * 44100 / 48000) + ": its end is missing");
+
     // ADTS AAC states no length: FFmpeg's guess from the bit rate is a little long. The file is not
     // cut for that: nothing is marked.
     importAndWait(kFiles + "/aac_44100_stereo.aac");
     EXPECT_EQ(overview::columns().readableColumns, -1);
+    EXPECT_EQ(overview::note(), "");
 }
 
 TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)

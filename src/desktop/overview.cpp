@@ -118,6 +118,8 @@ public:
         update();
     }
 
+    const std::string& note() const { return note_; }
+
     void setNote(const std::string& note)
     {
         if (note_ != note) {
@@ -379,6 +381,10 @@ void poll()
             s.readable = s.shown.first + outcome.readable;
             s.columns.readableColumns = long(std::ceil(overview::columnOf(s.readable)));
             cutNote(s);
+        } else if (outcome.cut && !outcome.cancelled && whole) {
+            // A file cut where its header could not say how long it was (Ogg, Opus): what can be
+            // read is all the strip knows of it.
+            s.strip->setNote("cut short at " + timeText(s.frames * kSampleRate / s.rate) + ": its end is missing");
         }
         if (whole && !outcome.cancelled && outcome.rate > 0) {
             s.whole = s.columns;
@@ -613,6 +619,8 @@ bool waitUntilComputed(int milliseconds)
 const OverviewColumns& columns() { return state().columns; }
 
 bool fromCache() { return state().fromCache; }
+
+std::string note() { return state().strip->note(); }
 
 void zoom(double factor)
 {

@@ -34,6 +34,8 @@ bool waitUntilComputed(int milliseconds);
 const OverviewColumns& columns();
 // Whether the last whole-file overview came from the cache folder instead of the file.
 bool fromCache();
+// What the strip says over its picture ("cut short at ..."), or its placeholder; empty for none.
+std::string note();
 
 // What the keys do.
 void zoom(double factor); // about the band, or the middle when there is none
