@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QTest>
 #include <QToolTip>
 
@@ -212,8 +213,14 @@ TEST_F(ImportWindowTest, CtrlJGoesToATime)
         EXPECT_EQ(session::held().start, c.start);
         EXPECT_EQ(newwin000->note(), c.note);
     }
+    // A click on the place the status line shows asks the same.
+    QLabel* place = newwin000->qwidget()->findChild<QLabel*>(QStringLiteral("placeInFile"));
+    ASSERT_NE(place, nullptr);
+    WSGFsetTextAnswer([](const WSCtextDialog&) { return std::optional<std::string>("0:00.500"); });
+    QTest::mouseClick(place, Qt::LeftButton);
+    EXPECT_EQ(session::held().start, 22050);
     WSGFsetTextAnswer(nullptr);
-    EXPECT_EQ(label("newvlab_000"), "long_48000_stereo.flac 0:03.000");
+    EXPECT_EQ(label("newvlab_000"), "long_48000_stereo.flac 0:00.500");
 }
 
 TEST_F(ImportWindowTest, DropsImportWhatSelectWaveWouldRefuse)

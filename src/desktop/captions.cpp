@@ -1,5 +1,7 @@
 #include "desktop/captions.h"
 
+#include "desktop/importing.h"
+
 #include "import/time_text.h"
 #include "procs/proc_common.h"
 #include "session/session.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -91,6 +94,23 @@ protected:
     }
 };
 
+// The place in the file, which a click asks to change: the way to Ctrl+J that shows where it is.
+class PlaceLabel : public QLabel {
+public:
+    PlaceLabel()
+    {
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Click to go to a time (Ctrl+J)"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            goToTimeFromKey();
+    }
+};
+
 } // namespace
 
 void installCaptions()
@@ -108,7 +128,7 @@ void installCaptions()
     line->setAccessibleName(QStringLiteral("Status line"));
     p.hint = new QLabel(QString::fromUtf8(kHint));
     line->addWidget(p.hint);
-    p.place = new QLabel;
+    p.place = new PlaceLabel;
     p.place->setObjectName(QStringLiteral("placeInFile"));
     p.place->setAccessibleName(QStringLiteral("The held half second's place in the imported file"));
     line->addPermanentWidget(p.place);
