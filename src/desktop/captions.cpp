@@ -1,7 +1,6 @@
 #include "desktop/captions.h"
 
 #include "desktop/importing.h"
-
 #include "import/time_text.h"
 #include "procs/proc_common.h"
 #include "session/session.h"
