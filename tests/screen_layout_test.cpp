@@ -77,7 +77,7 @@ TEST_F(ScreenLayoutTest, EveryScaleNumberStandsWhereTheReadoutReadsIt)
             const int rate = 44100, n = std::stoi(frame);
             const long points = std::stol(segment);
             const std::vector<ScaleLabel> labels = scaleLabels();
-            int times = 0, frequencies = 0, decibels = 0, radians = 0;
+            int times = 0, frequencies = 0, decibels = 0, radians = 0, topEnds = 0;
             const int phaseRight = newvdra_003->qwidget()->geometry().right();
             for (const ScaleLabel& label : labels) {
                 SCOPED_TRACE(std::string(label.view) + " " + label.text);
@@ -103,6 +103,13 @@ TEST_F(ScreenLayoutTest, EveryScaleNumberStandsWhereTheReadoutReadsIt)
                     EXPECT_LE(decibelsOfGrey(std::max(0.0, grey - greyStep), peak, n), label.value + 1e-9);
                     EXPECT_GE(decibelsOfGrey(std::min(255.0, grey + greyStep), peak, n), label.value - 1e-9);
                     ++decibels;
+                    // The bar's top end: the map's largest value, to a tenth of a decibel.
+                    if (std::abs(grey - 255) < greyStep / 2) {
+                        char text[32];
+                        std::snprintf(text, sizeof text, "%.1f dB", decibelsOfGrey(255, peak, n));
+                        EXPECT_EQ(label.text, text);
+                        ++topEnds;
+                    }
                 } else if (label.box.left() > phaseRight + 66) {
                     // Phase: the grey of that row, in radians as the readout has it.
                     EXPECT_NEAR((grey - 128) * 3.14 / 128, label.value, greyStep * 3.14 / 128 + 1e-9);
@@ -120,6 +127,7 @@ TEST_F(ScreenLayoutTest, EveryScaleNumberStandsWhereTheReadoutReadsIt)
             EXPECT_GE(frequencies, 3);
             EXPECT_GE(radians, 5);
             EXPECT_GE(decibels, 1);
+            EXPECT_EQ(topEnds, 1) << "the power bar's top end is not labelled";
             // No number covers another.
             for (std::size_t i = 0; i < labels.size(); ++i)
                 for (std::size_t j = i + 1; j < labels.size(); ++j)

@@ -282,13 +282,17 @@ Content contentOf(Piece piece)
         if (peak > 0) {
             // The grey of d dB, by the formula the readout turns greys into dB with, run backwards.
             const double fullScale = mapFullScale(selFreqSize);
-            std::vector<double> decibels;
+            // The top end first, where the map's largest value stands, so that it is always
+            // labelled; then every 20 dB that leaves room.
+            const double topDb = powerMapDbfs(255, selFreqSize);
+            std::vector<double> decibels{topDb};
             for (double d = 0; d >= -200; d -= 20)
                 decibels.push_back(d);
             Content bar;
-            greyBar(bar, power, x + 124, decibels,
-                    [&](double d) { return 255.0 * std::log1p(fullScale * fullScale * std::pow(10.0, d / 10)) / peak; },
-                    [](double d) { return d == 0 ? std::string("0 dB") : format("%.0f dB", d); });
+            greyBar(
+                bar, power, x + 124, decibels,
+                [&](double d) { return d == topDb ? 255.0 : 255.0 * std::log1p(fullScale * fullScale * std::pow(10.0, d / 10)) / peak; },
+                [&](double d) { return d == topDb ? format("%.1f dB", d) : d == 0 ? std::string("0 dB") : format("%.0f dB", d); });
             content.labels.insert(content.labels.end(), bar.labels.begin(), bar.labels.end());
             content.ticks.insert(content.ticks.end(), bar.ticks.begin(), bar.ticks.end());
             content.secondBar = bar.bar;
