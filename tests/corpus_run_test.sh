@@ -2,7 +2,8 @@
 # qelm --overviews on a corpus made here: six formats, a cut file, a damaged one, a folder and a
 # FIFO listed as files, a line twice. The index's lines and statuses, exit status 3, outputs equal
 # to the batch verb's; three shards through GNU parallel merged equal to one run; a run killed with
-# SIGKILL and run again; an output folder that is read-only, and one that fills up.
+# SIGKILL and run again; a run over a damaged index; an output folder that is read-only, and one
+# that fills up.
 #   corpus_run_test.sh QELM
 set -u
 qelm=$(realpath "$1")
@@ -72,6 +73,13 @@ parallel --will-cite "$qelm" --overviews list shards --shard {}/3 ::: 0 1 2 > /d
 [ $? -eq 3 ] || fail "the merge does not exit 3"
 cmp -s one/index.jsonl shards/index.jsonl || fail "the merged index.jsonl differs: $(diff one/index.jsonl shards/index.jsonl | head -3)"
 cmp -s one/index.csv shards/index.csv || fail "the merged index.csv differs"
+
+# Run again over an index someone damaged: its good lines still count, the rest are passed over.
+printf '%s\n' '{"line":0,"path":"\uZZZZ","status":"done"}' '{"line":1,"path":"/torn' '\xff\xfe' >> one/index.jsonl
+timeout 120 "$qelm" --overviews list one > again.out 2> again.err
+status=$?
+[ $status -eq 3 ] || fail "the run over a damaged index exits $status: $(cat again.err)"
+[ "$(tail -1 again.out)" = "11 files: 0 done, 8 skipped, 3 failed" ] || fail "over a damaged index: $(tail -1 again.out)"
 
 # Killed in the middle, then run again: nothing half written, and what was done is skipped.
 for i in $(seq 24); do echo "$work/corpus/copy$i.flac"; cp corpus/long.flac "corpus/copy$i.flac"; done > many

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -70,8 +71,12 @@ std::optional<std::string> unquote(const std::string& text)
             continue;
         }
         const char kind = text[++at];
-        if (kind == 'u' && at + 4 < text.size()) {
-            const unsigned code = unsigned(std::stoul(text.substr(at + 1, 4), nullptr, 16));
+        if (kind == 'u') {
+            // Four hex digits, or the text is not one of ours (a damaged index): no string at all.
+            unsigned code = 0;
+            const char* digits = text.data() + at + 1;
+            if (at + 5 >= text.size() || std::from_chars(digits, digits + 4, code, 16).ptr != digits + 4)
+                return std::nullopt;
             at += 4;
             if (code < 0x80) {
                 bytes += char(code);
