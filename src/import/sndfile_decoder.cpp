@@ -47,6 +47,18 @@ int storedBits(int subtype)
     }
 }
 
+// libsndfile keeps why an open failed in one variable for the whole process, which any other open
+// overwrites: with several threads opening files, each open and its reason are taken together.
+SNDFILE* openSndfile(const std::string& path, SF_INFO& info, std::string* refusal = nullptr)
+{
+    static std::mutex opening;
+    const std::lock_guard lock(opening);
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file && refusal)
+        *refusal = sf_strerror(nullptr);
+    return file;
+}
+
 // libsndfile reads a chunked file whose container says it is longer than it is (cut short in a
 // copy or a download) without an error, shortening it; its log tells. A stated size of 0 or
 // near 4 GiB is a writer that could not go back to fill it in, not a cut. The bytes missing, or 0.
@@ -222,7 +234,7 @@ private:
     bool reopen()
     {
         SF_INFO info{};
-        SNDFILE* again = sf_open(path_.c_str(), SFM_READ, &info);
+        SNDFILE* again = openSndfile(path_, info);
         if (!again || info.frames != format_.frames || info.channels != format_.channels) {
             if (again)
                 sf_close(again);
@@ -248,7 +260,7 @@ bool frameReads(const std::string& path, int64_t frame)
 {
     for (const int64_t back : {int64_t(0), int64_t(1) << 16}) {
         SF_INFO info{};
-        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        SNDFILE* file = openSndfile(path, info);
         if (!file)
             return false;
         const int64_t from = std::max<int64_t>(0, frame - back);
@@ -351,9 +363,10 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
 {
     const QuietStderr quiet(looksLikeMp3(path));
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    std::string refusal;
+    SNDFILE* file = openSndfile(path, info, &refusal);
     if (!file)
-        return {nullptr, sf_strerror(nullptr)};
+        return {nullptr, refusal};
     std::string problem;
     int64_t stated = 0;
     if (info.frames == 0)
@@ -382,7 +395,7 @@ OpenedDecoder openSndfileDecoder(const std::string& path)
         info.frames = readable;
         // The failed seek may have left this handle unable to seek: a fresh one takes its place.
         SF_INFO again{};
-        if (SNDFILE* fresh = sf_open(path.c_str(), SFM_READ, &again)) {
+        if (SNDFILE* fresh = openSndfile(path, again)) {
             sf_close(file);
             file = fresh;
         }
