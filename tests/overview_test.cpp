@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -184,6 +185,29 @@ TEST(Overview, EveryToneShowsHoweverShortInTwentyMinutesOfNoise)
         const auto db = [&](int c) { return s.columns[std::size_t(c)].db[band]; };
         EXPECT_GE(db(column) - std::max(db(column - 1), db(column + 1)), 10) << "the tone in column " << column;
     }
+}
+
+// Why a file cannot be read is its own, however many other files are opened meanwhile on other
+// threads (libsndfile keeps the reason of a failed open in one variable for the whole process).
+TEST(Overview, AFilesReasonIsItsOwnWhileOthersOpen)
+{
+    const std::string good = writeWave("overview_good.wav", silenceThenSine());
+    const std::string junk = std::filesystem::temp_directory_path() / "overview_junk_threads.wav";
+    std::ofstream(junk) << "not a sound file at all, only words";
+    std::atomic<bool> done(false);
+    std::vector<std::thread> openers;
+    for (int i = 0; i < 3; ++i)
+        openers.emplace_back([&] {
+            while (!done)
+                summaryOf(good, 1, 1);
+        });
+    int wrong = 0;
+    for (int i = 0; i < 2000; ++i)
+        wrong += summaryOf(junk, 1, 1).outcome.reason != "it is in no format that can be imported";
+    done = true;
+    for (std::thread& opener : openers)
+        opener.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
