@@ -25,6 +25,10 @@ at() { [ "$(origin "$1")" = "$2 $3" ]; }
 active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ]; }
 windows_of() { xdotool search --onlyvisible --pid "$1" 2> /dev/null | wc -l; }
 more_windows_of() { [ "$(windows_of "$1")" -gt "$2" ]; }
+# The visible window whose name matches, once it is there (at most 5 s), or nothing.
+shown() { xdotool search --onlyvisible --name "$1" > /dev/null; }
+gone() { ! shown "$1"; }
+window_named() { await shown "$1" && xdotool search --onlyvisible --name "$1" | head -1; }
 
 # openbox manages the screen once it has named itself on the root window.
 await eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || { echo "FAIL: openbox did not start"; exit 1; }
@@ -87,16 +91,11 @@ before=$(windows_of "$pid")
 xdotool mousemove $((mx + 815)) $((my + 10)) click 1
 await more_windows_of "$pid" "$before" || fail "clicking File opened no menu"
 xdotool mousemove $((mx + 840)) $((my + 36)) click 1
-chooser=""
-for _ in $(seq 50); do
-  chooser=$(xdotool search --onlyvisible --name '^select WAVE' | head -1)
-  [ -n "$chooser" ] && break
-  sleep 0.1
-done
+chooser=$(window_named '^select WAVE')
 checks=$((checks + 1))
 [ -n "$chooser" ] || fail "File, Open a WAV file in the menu bar did not open the file dialog"
 [ -n "$chooser" ] && xdotool key --window "$chooser" Escape
-for _ in $(seq 30); do xdotool search --onlyvisible --name '^select WAVE' > /dev/null || break; sleep 0.1; done
+await gone '^select WAVE'
 
 # A menu opened with the mouse and closed with Escape leaves the menu bar with the keys: F1 still
 # opens the keys sheet, twice over.
@@ -111,15 +110,10 @@ for try in 1 2; do
   xdotool key --window "$popup" Escape
   await eval '[ "$(windows_of "$pid")" -eq "$before" ]' || fail "try $try: Escape left the menu open"
   xdotool key F1
-  sheet=""
-  for _ in $(seq 50); do
-    sheet=$(xdotool search --onlyvisible --name '^Keys and gestures$' | head -1)
-    [ -n "$sheet" ] && break
-    sleep 0.1
-  done
+  sheet=$(window_named '^Keys and gestures$')
   [ -n "$sheet" ] || fail "try $try: F1 after a menu closed with Escape opened nothing"
   [ -n "$sheet" ] && xdotool windowactivate --sync "$sheet" key Escape
-  for _ in $(seq 30); do xdotool search --onlyvisible --name '^Keys and gestures$' > /dev/null || break; sleep 0.1; done
+  await gone '^Keys and gestures$'
 done
 
 xdotool windowactivate --sync "$main" key ctrl+q
