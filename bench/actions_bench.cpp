@@ -388,7 +388,7 @@ void reportOverview(const std::string& flac)
     std::printf("\nThe overview of the 10-minute FLAC file (%d columns, one piece a core), medians of 5 runs\n"
                 "(wanted: the first columns within 100 ms, the whole faster than decoding the file):\n"
                 "%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n",
-                int(overview::kColumns), "import to the first columns on the screen", median(first), "import to the whole overview", median(all),
+                overview::columnCount(), "import to the first columns on the screen", median(first), "import to the whole overview", median(all),
                 "import with the overview from the cache", median(cached), "sox decoding the whole file (sox FILE -n)", sox);
     std::filesystem::remove(other);
 }

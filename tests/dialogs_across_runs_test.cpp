@@ -1,4 +1,5 @@
-// The file dialogs remember the folder last used, and the View menu what it shows, across runs of
+// The file dialogs remember the folder last used, the View menu what it shows and the overview its
+// height, across runs of
 // the program: two ctest entries
 // (dialogs_first_run, then dialogs_second_run) share the settings folder QELM_TEST_CONFIG. The
 // dialogs are the real ones; a timer plays the person, reading where each started and answering.
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +91,20 @@ TEST_F(DialogsAcrossRunsTest, FirstRunStartsAtHomeThenInTheFolderChosen)
     // Each key above reached the window: after every dialog it has the keyboard again.
     EXPECT_EQ(QApplication::activeWindow(), newwin000->qwidget());
 
+    // The overview's height, dragged taller here, is kept. (This run began with the last run's
+    // settings, which hid the strip.)
+    screen::showOverview(true);
+    auto* splitter = newwin000->qwidget()->findChild<QSplitter*>("screenSplitter");
+    ASSERT_NE(splitter, nullptr);
+    QWidget* handle = splitter->handle(1);
+    ASSERT_TRUE(QTest::qWaitFor([handle] { return handle->isVisible(); }, 5000));
+    const int before = overview::strip()->height();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 2));
+    QTest::mouseMove(handle, QPoint(5, 42));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 42));
+    EXPECT_EQ(overview::strip()->height(), before + 40);
+    std::ofstream(chosen_.parent_path() / "overview height") << overview::strip()->height();
+
     // The View menu's choice is kept too: the strip hidden here is hidden in the next run.
     screen::showOverview(false);
 }
@@ -100,6 +116,11 @@ TEST_F(DialogsAcrossRunsTest, SecondRunStartsInTheFolderTheFirstChose)
     EXPECT_FALSE(screen::overviewShown());
     EXPECT_FALSE(overview::strip()->isVisible());
     EXPECT_TRUE(screen::scalesShown());
+    screen::showOverview(true);
+    int kept = 0;
+    std::ifstream(chosen_.parent_path() / "overview height") >> kept;
+    EXPECT_GT(kept, overview::kLeastHeight);
+    EXPECT_TRUE(QTest::qWaitFor([kept] { return overview::strip()->height() == kept; }, 5000)) << overview::strip()->height();
 }
 
 } // namespace

@@ -6,15 +6,22 @@
 # first half second. Ctrl+L, with sound written into the server's source,
 # makes the whole-wave view flow; Space freezes it, and Ctrl+Q then asks before the frozen take is
 # dropped. Run under xvfb-run.
+# The widgets are found where they are through the accessibility bus.
 #   e2e_import_live_test.sh QELM PULSE_DIR
 set -u
+if [ "${QELM_X11_SESSION:-}" != 1 ]; then
+  exec env QELM_X11_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
 qelm="$1"
 pulse="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 export PULSE_SERVER="unix:$pulse/pulse.sock"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
 export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the user's cache
-trap 'kill ${pid:-} ${writer:-} 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${writer:-} ${accessibility_bus:-} 2>/dev/null; rm -rf "$work"' EXIT
+. "$here/x11/places.sh"
+start_accessibility "$work"
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Runs a check until it holds, for at most 5 s; the pauses only pace the polling.
@@ -36,15 +43,15 @@ QT_QPA_PLATFORM=xcb "$qelm" --start 1 "$work/l.flac" > "$work/out" 2>&1 &
 pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^Qelm$' | head -1)
 [ -n "$window" ] || { echo "FAIL: no window"; exit 1; }
-xdotool windowmove "$window" 100 100
-# Screen coordinates: the window's client area at (100, 100).
-name=120x20+110+140    # the file-name label
-whole=612x90+259+112   # inside the whole-wave plot frame
-await eval '[ "$(xwininfo -id "$window" | awk "/Absolute upper-left X/ { print \$NF }")" = 100 ]' || fail "the window did not move"
+read_places "$work" "file:" "The whole recording" "segment position" "Overview of the whole recording" ||
+  { echo "FAIL: the widgets are not on the accessibility bus"; exit 1; }
+name=$(inside "file:" 0)                     # the file-name label
+whole=$(inside "The whole recording" 20)     # inside the whole-wave plot frame
 await inked imported "$whole" || fail "the imported half second was not drawn"
 
 xdotool windowfocus --sync "$window"
-xdotool mousemove 246 222 click 1 # the slider's handle, at its left end: the slider has the focus
+read -r sx sy _ sh < <(place_of "segment position")
+xdotool mousemove $((sx + 6)) $((sy + sh / 2)) click 1 # the slider's handle, at its left end: the slider has the focus
 xdotool key ctrl+Next
 differs imported next "$name" "Ctrl+PageDown did not change the label"
 differs imported next "$whole" "Ctrl+PageDown did not change the whole wave"
@@ -52,10 +59,10 @@ xdotool key ctrl+Prior
 same imported back "$name" "Ctrl+PageUp did not come back to the label"
 same imported back "$whole" "Ctrl+PageUp did not come back to the same samples"
 
-# The overview strip right of the views, under the menu bar (client area 804, about 26): a click
-# near its start takes the half second centred there, which is the file's first: the picture
-# Ctrl+Home gives.
-xdotool mousemove 924 160 click 1
+# The overview strip under the menu bar: a click near its start takes the half second centred
+# there, which is the file's first: the picture Ctrl+Home gives.
+read -r ox oy _ _ < <(place_of "Overview of the whole recording")
+xdotool mousemove $((ox + 10)) $((oy + 30)) click 1
 differs back strip "$name" "a click in the overview did not move the half second"
 xdotool key ctrl+End
 differs strip end "$whole" "Ctrl+End did not move to the file's last half second"

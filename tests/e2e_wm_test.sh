@@ -3,6 +3,7 @@
 # desktop entry, the whole window fits 1366x720, the menu bar answers the mouse, and after the window has been moved the file dialog and a refusal's message box
 # open 20 pixels right of and below it; after a question answered Yes the window has the keyboard
 # again; closing it from the title bar while sound plays ends qelm cleanly. Run under xvfb-run.
+# Run on a 1366x720 screen (a 1366x768 one less a desktop panel).
 #   e2e_wm_test.sh QELM STEREO_WAV SAMPLE PULSE_DIR
 set -u
 qelm="$1"
@@ -41,8 +42,7 @@ checks=$((checks + 1))
 class=$(xprop -id "$main" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "qelm", "Qelm"' ] || fail "window class: $class"
 
-# The whole window, title bar and borders included, fits a 1366x768 screen with a desktop panel:
-# at most 1366x720.
+# The whole window, title bar and borders included, fits the screen: 1366x720.
 checks=$((checks + 1))
 for _ in $(seq 50); do
   extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | grep -o '[0-9].*' | tr -d ' ')
@@ -56,8 +56,8 @@ outer_width=$((width + left + right)) outer_height=$((height + top + bottom))
 [ "$outer_width" -le 1366 ] && [ "$outer_height" -le 720 ] ||
   fail "the window with its frame is ${outer_width}x${outer_height}, more than 1366x720"
 
-xdotool windowmove "$main" 450 380
-mx=450 my=380 # xdotool places the client area there
+xdotool windowmove "$main" 4 30
+mx=4 my=30 # xdotool places the client area there
 await at "$main" "$mx" "$my" || fail "the window is at $(origin "$main"), not moved to ($mx,$my)"
 
 # Ctrl+O: the file dialog opens beside the window.
@@ -88,9 +88,11 @@ fi
 for _ in $(seq 30); do xdotool search --onlyvisible --name '^Qelm$' | grep -qv "^$main\$" || break; sleep 0.1; done
 read -r mx my < <(origin "$main")
 before=$(windows_of "$pid")
-xdotool mousemove $((mx + 815)) $((my + 10)) click 1
+# File is the first title of the menu bar, at the window's top left.
+fx=$mx fy=$my fw=40 fh=20
+xdotool mousemove $((fx + fw / 2)) $((fy + fh / 2)) click 1
 await more_windows_of "$pid" "$before" || fail "clicking File opened no menu"
-xdotool mousemove $((mx + 840)) $((my + 36)) click 1
+xdotool mousemove $((fx + 30)) $((fy + fh + 12)) click 1 # its first entry
 chooser=$(window_named '^select WAVE')
 checks=$((checks + 1))
 [ -n "$chooser" ] || fail "File, Open a WAV file in the menu bar did not open the file dialog"
@@ -103,7 +105,7 @@ for try in 1 2; do
   checks=$((checks + 1))
   xdotool windowactivate --sync "$main"
   before=$(windows_of "$pid")
-  xdotool mousemove $((mx + 815)) $((my + 10)) click 1
+  xdotool mousemove $((fx + fw / 2)) $((fy + fh / 2)) click 1
   await more_windows_of "$pid" "$before" || fail "try $try: clicking File opened no menu"
   # To the menu itself: it may not hold the keyboard's grab yet when it is first mapped.
   popup=$(xdotool search --onlyvisible --pid "$pid" | grep -v "^$main\$" | tail -1)
@@ -112,8 +114,11 @@ for try in 1 2; do
   xdotool key F1
   sheet=$(window_named '^Keys and gestures$')
   [ -n "$sheet" ] || fail "try $try: F1 after a menu closed with Escape opened nothing"
-  [ -n "$sheet" ] && xdotool windowactivate --sync "$sheet" key Escape
-  await gone '^Keys and gestures$'
+  # Escape once the sheet holds the keyboard: openbox makes it active before Qt gives it the focus.
+  # Under this test's timing the first Escape to the sheet is sometimes lost (a second one closes
+  # it); what is checked here is F1, so Escape is pressed until the sheet goes.
+  [ -n "$sheet" ] && xdotool windowactivate --sync "$sheet" && await eval '[ "$(xdotool getwindowfocus)" = "$sheet" ]'
+  await eval 'xdotool key Escape; sleep 0.3; gone "^Keys and gestures$"'
 done
 
 xdotool windowactivate --sync "$main" key ctrl+q

@@ -6,8 +6,12 @@
 # position label follows; with the private sound server of sound/pulse_daemon.sh running in
 # PULSE_DIR, Space plays the segment (found in what the server played) and Shift+Space shows the
 # play cursor. Run under xvfb-run.
+# The widgets are found where they are through the accessibility bus.
 #   e2e_x11_test.sh QELM SAMPLE PULSE_DIR
 set -u
+if [ "${QELM_X11_SESSION:-}" != 1 ]; then
+  exec env QELM_X11_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
 qelm="$1"
 sample="$2"
 pulse="$3"
@@ -16,7 +20,9 @@ export PULSE_SERVER="unix:$pulse/pulse.sock"
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config" # the dialogs remember their folder here, not in the user's settings
 export XDG_CACHE_HOME="$work/cache" # the overviews are kept here, not in the user's cache
-trap 'kill "$pid" ${reader:-} 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" ${reader:-} ${accessibility_bus:-} 2>/dev/null; rm -rf "$work"' EXIT
+. "$here/x11/places.sh"
+start_accessibility "$work"
 failures=0 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Runs a check until it holds, for at most 5 s; the pauses only pace the polling.
@@ -37,18 +43,19 @@ focused() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
 QT_QPA_PLATFORM=xcb "$qelm" > "$work/out" 2>&1 &
 pid=$!
 xdotool search --sync --onlyvisible --name '^Qelm$' > "$work/window" || { echo "FAIL: no window"; exit 1; }
-xdotool windowmove "$(head -1 "$work/window")" 100 100
-# Screen coordinates: the window's client area at (100, 100).
-whole=612x90+259+112        # inside the whole-wave plot frame
-segment=612x90+259+237      # inside the segment plot frame
-power=360x300+122+370       # inside the power map
-phase=360x300+514+370       # inside the phase map
-position=118x22+110+262     # the position label
+read_places "$work" "select WAVE" "forw" "segment position" "The whole recording" "The segment" \
+  "Power of the segment over time and frequency" "Phase of the segment over time and frequency" "position:" "samples:" ||
+  { echo "FAIL: the widgets are not on the accessibility bus"; exit 1; }
+whole=$(inside "The whole recording" 20)    # inside the whole-wave plot frame
+segment=$(inside "The segment" 20)          # inside the segment plot frame
+power=$(inside "Power of the segment over time and frequency" 20)
+phase=$(inside "Phase of the segment over time and frequency" 20)
+position=$(inside "position:" 0)            # the position label
 
 above start "$whole" 0.5 "the window was not painted: the empty whole-wave view is not white"
 below start "$power" 0.02 "the empty power map is not black"
 
-xdotool mousemove 170 120 click 1                       # "select WAVE"
+xdotool mousemove $(centre "select WAVE") click 1
 dialog=$(xdotool search --sync --onlyvisible --name '^select WAVE$' | head -1)
 [ -n "$dialog" ] || fail "no file dialog"
 await focused "$dialog"
@@ -85,17 +92,19 @@ await eval '! pactl list short sink-inputs | grep -q .' || fail "the whole recor
 kill "$reader"
 
 # Drag the slider's handle (at its left end after a load) a third of the way, and let go.
-xdotool mousemove 246 222 mousedown 1
-xdotool mousemove 330 222 sleep 0.2 mousemove 450 222 sleep 0.2 mouseup 1
+read -r sx sy sw _ < <(place_of "segment position")
+handle_y=$((sy + $(place_of "segment position" | awk '{ print int($4 / 2) }')))
+xdotool mousemove $((sx + 6)) "$handle_y" mousedown 1
+xdotool mousemove $((sx + sw / 6)) "$handle_y" sleep 0.2 mousemove $((sx + sw / 3)) "$handle_y" sleep 0.2 mouseup 1
 differs loaded dragged "$position" "the position label did not follow the drag"
 differs loaded dragged "$segment" "the segment view did not follow the drag"
 differs loaded dragged "$power" "the maps were not redrawn after letting go"
 
-xdotool mousemove 202 325 click 1                       # "forw"
+xdotool mousemove $(centre forw) click 1
 differs dragged forward "$position" "the position label did not follow forw"
 
 # Ctrl+C with the mouse over no view: the window's picture on the clipboard, as a PNG.
-xdotool mousemove 140 290 key ctrl+c
+xdotool mousemove $(centre "samples:") key ctrl+c        # over a label
 window_on_clipboard() {
   xclip -selection clipboard -t image/png -o > "$work/clip.png" 2>/dev/null || return 1
   read -r kind clip_width clip_height < <(identify -format '%m %w %h\n' "$work/clip.png" 2>/dev/null)

@@ -77,8 +77,8 @@ TEST_F(OverviewWindowTest, TheWholeFileOnAbsoluteScales)
     EXPECT_EQ(span.count, kFrames);
     EXPECT_EQ(span.rate, kRate);
     const OverviewColumns& columns = overview::columns();
-    ASSERT_EQ(columns.size(), overview::kColumns);
-    EXPECT_EQ(std::count(columns.made.begin(), columns.made.end(), 1), overview::kColumns);
+    ASSERT_EQ(columns.size(), overview::columnCount());
+    EXPECT_EQ(std::count(columns.made.begin(), columns.made.end(), 1), overview::columnCount());
     EXPECT_EQ(columns.readableColumns, -1);
     // Full scale is 1: the sweep at -6 dBFS reaches 0.5, the tone at -30 dBFS 0.0316, the noise
     // beyond both.
@@ -86,7 +86,7 @@ TEST_F(OverviewWindowTest, TheWholeFileOnAbsoluteScales)
     const long sweepEnd = long(columnOfSecond(40));
     EXPECT_NEAR(*std::max_element(columns.high.begin(), columns.high.begin() + sweepEnd), 0.5, 0.01);
     EXPECT_NEAR(high(50), std::pow(10, -30 / 20.0), 0.002);
-    EXPECT_GT(high(61), 0.5);
+    EXPECT_GT(*std::max_element(columns.high.begin() + long(columnOfSecond(60.1)), columns.high.begin() + long(columnOfSecond(61.9))), 0.5);
     EXPECT_NEAR(high(75), std::pow(10, -30 / 20.0), 0.002);
     // The tone of 1 kHz is in band 1 kHz * 256 / 48 kHz / 2 = 2, near -30 dBFS; the bands far from it are far below.
     const float* tone = &columns.db[std::size_t(columnOfSecond(50)) * std::size_t(columns.bands)];
@@ -118,28 +118,28 @@ TEST_F(OverviewWindowTest, AClickTakesTheHalfSecondCentredThereAndTheBandFollows
     ASSERT_GT(before, 0);
     QTest::mouseRelease(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(bandMiddle - 100, 30));
     const double moved = double(before - session::held().start) / 44100;
-    EXPECT_NEAR(moved, 100 * 82.0 / overview::kColumns, 0.001);
+    EXPECT_NEAR(moved, 100 * 82.0 / overview::columnCount(), 0.001);
 }
 
 TEST_F(OverviewWindowTest, TheWheelZoomsAboutTheMouseDownToFiveMillisecondsAColumn)
 {
     importAndWait(kTrap);
-    const double x = overview::kColumns * 0.75;
+    const double x = overview::columnCount() * 0.75;
     const int64_t under = overview::frameAt(x);
     wheel(x, 1);
     EXPECT_EQ(overview::span().count, kFrames / 2);
-    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(overview::span().count) / overview::kColumns + 1);
+    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(overview::span().count) / overview::columnCount() + 1);
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     // Zoomed in, the columns are made anew from the file for the span shown.
-    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::kColumns);
+    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::columnCount());
     for (int i = 0; i < 20; ++i)
         wheel(x, 1);
-    EXPECT_EQ(overview::span().count, int64_t(std::ceil(0.005 * kRate * overview::kColumns)));
-    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(kFrames) / overview::kColumns);
+    EXPECT_EQ(overview::span().count, int64_t(std::ceil(0.005 * kRate * overview::columnCount())));
+    EXPECT_NEAR(double(overview::frameAt(x)), double(under), double(kFrames) / overview::columnCount());
     ASSERT_TRUE(overview::waitUntilComputed(20000));
     // At 5 ms a column the sweep's single periods show: columns go through the waveform.
     const OverviewColumns& fine = overview::columns();
-    EXPECT_EQ(std::count(fine.made.begin(), fine.made.end(), 1), overview::kColumns);
+    EXPECT_EQ(std::count(fine.made.begin(), fine.made.end(), 1), overview::columnCount());
     for (int i = 0; i < 10; ++i)
         wheel(x, -1);
     EXPECT_EQ(overview::span().count, kFrames);
@@ -156,14 +156,14 @@ TEST_F(OverviewWindowTest, KeysZoomShowTheBandAndPan)
     // The band stays where it was on the strip.
     const double band = overview::columnOf(30 * kRate + kRate / 4);
     EXPECT_GT(band, 0);
-    EXPECT_LT(band, overview::kColumns);
+    EXPECT_LT(band, overview::columnCount());
     const int64_t zoomedFirst = overview::span().first;
     QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(overview::span().first, std::min<int64_t>(kFrames - kFrames / 4, zoomedFirst + kFrames / 8));
     const int64_t panned = overview::span().first;
     QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
     EXPECT_NE(overview::span().first, panned);
-    EXPECT_NEAR(overview::columnOf(30 * kRate + kRate / 4), overview::kColumns / 2, 1);
+    EXPECT_NEAR(overview::columnOf(30 * kRate + kRate / 4), overview::columnCount() / 2, 1);
     QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(overview::span().first, 0);
     EXPECT_EQ(overview::span().count, kFrames);
@@ -238,7 +238,7 @@ TEST_F(OverviewWindowTest, OpeningAnotherFileWhileComputingCancelsAndNothingWait
     EXPECT_EQ(session::held().start, 22050);
     importAndWait(kFiles + "/long_48000_stereo.flac");
     EXPECT_EQ(overview::span().count, int64_t(std::llround(4.3 * kRate)));
-    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::kColumns);
+    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::columnCount());
     // The trap's cancelled overview was not kept: going back to it computes it.
     ASSERT_TRUE(session::importFile(kTrap, 0).carriedOut());
     EXPECT_FALSE(overview::fromCache());
@@ -252,8 +252,8 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
     EXPECT_EQ(overview::span().count, 3 * 96000);
     const long readable = long(std::ceil(overview::columnOf(held.format.frames)));
     EXPECT_EQ(overview::columns().readableColumns, readable);
-    EXPECT_GT(readable, overview::kColumns * 4 / 10);
-    EXPECT_LT(readable, overview::kColumns * 8 / 10);
+    EXPECT_GT(readable, overview::columnCount() * 4 / 10);
+    EXPECT_LT(readable, overview::columnCount() * 8 / 10);
     EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.begin() + readable - 1, 1), readable - 1);
 
     EXPECT_EQ(overview::note(), "cut short at " + timeText(held.format.frames * 44100 / 96000) + ": the rest cannot be read");
@@ -262,7 +262,7 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
     // and the note says its end is missing.
     importAndWait(kFiles + "/cut_vorbis_48000_stereo.ogg");
     EXPECT_EQ(overview::columns().readableColumns, -1);
-    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::kColumns);
+    EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::columnCount());
     EXPECT_EQ(overview::note(), "cut short at " + timeText(overview::span().frames * 44100 / 48000) + ": its end is missing");
 
     // ADTS AAC states no length: FFmpeg's guess from the bit rate is a little long. The file is not
@@ -278,7 +278,7 @@ TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)
     // The sentence is whole: nothing of it reaches the strip's edges, where it would be cut off.
     const QImage strip = overview::strip()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int inked = 0;
-    for (int y = 0; y < kOverviewPictureHeight; ++y) {
+    for (int y = 0; y < strip.height() - overview::kAxisHeight; ++y) {
         for (int x : {0, 1, 2, strip.width() - 3, strip.width() - 2, strip.width() - 1})
             EXPECT_EQ(strip.pixel(x, y), qRgb(235, 235, 235)) << x << "," << y;
         for (int x = 0; x < strip.width(); ++x)
@@ -305,7 +305,7 @@ TEST_F(OverviewWindowTest, AHostileKeptEntryIsPassedOverAndMadeAgain)
     importAndWait(kTrap);
     const OverviewColumns made = overview::columns();
     const CacheFolder folder((cache_ / "qelm").string(), 64ull << 20);
-    const std::string key = overviewCacheKey(kTrap, overview::kColumns);
+    const std::string key = overviewCacheKey(kTrap, overview::columnCount());
     const struct {
         const char* what;
         std::function<void()> plant;

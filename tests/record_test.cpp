@@ -364,8 +364,8 @@ TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
     QTest::keyClick(newwin000->qwidget(), Qt::Key_L, Qt::ControlModifier);
     // A second of sound has come, and the strip has scrolled in its columns (two minutes over the
     // strip: 12600 samples each).
-    constexpr std::size_t last = overview::kColumns - 1;
-    ASSERT_TRUE(QTest::qWaitFor([] { return liveSamplesTaken() > 44100 && overview::columns().size() == last + 1 && overview::columns().made[last - 2]; }, 5000));
+    const std::size_t last = std::size_t(overview::columnCount()) - 1;
+    ASSERT_TRUE(QTest::qWaitFor([last] { return liveSamplesTaken() > 44100 && overview::columns().size() == long(last + 1) && overview::columns().made[last - 2]; }, 5000));
     EXPECT_FALSE(overview::columns().made[0]);
     EXPECT_NEAR(overview::columns().high[last], 9000 / 32768.0, 0.01); // the written sine's peak
     QTest::keyClick(newwin000->qwidget(), Qt::Key_Space);
@@ -382,7 +382,7 @@ TEST_F(RecordWithServerTest, TheLiveSoundIsKeptAndShownWholeAfterAFreeze)
     // would be dragged) takes the half second centred there.
     ASSERT_TRUE(overview::waitUntilComputed(5000));
     EXPECT_EQ(overview::span().count, frozen.length);
-    const int x = overview::kColumns / 4;
+    const int x = overview::columnCount() / 4;
     ASSERT_LT(x, overview::columnOf(frozen.start));
     QTest::mouseClick(overview::strip(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 30));
     const int64_t start = std::max<int64_t>(0, overview::frameAt(x) - 11025);

@@ -180,25 +180,63 @@ TEST_F(ScreenLayoutTest, TheScalesFollowTheSliderOnTheirOwn)
     }
 }
 
-TEST_F(ScreenLayoutTest, TheWindowAsBuiltKeepsItsPlacesAndTheScreenAddsBesideIt)
+// Where a widget is in the window.
+QRect inWindow(const QWidget* widget) { return QRect(widget->mapTo(newwin000->qwidget(), QPoint(0, 0)), widget->size()); }
+
+TEST_F(ScreenLayoutTest, TheMenuBarAndTheOverviewRunAcrossTheTopAndTheBuiltWindowStandsUnderThem)
 {
     QWidget* window = newwin000->qwidget();
-    for (WSCbase* object : WSGIappObjectList()->all()) {
-        if (object->getParent() == newwin000) {
+    window->resize(1358, 688); // a 1366x720 screen, less a frame
+    QTest::qWait(0);
+    // The built widgets keep their built places relative to each other, on one board.
+    for (WSCbase* object : WSGIappObjectList()->all())
+        if (object->getParent() == newwin000)
             EXPECT_EQ(object->qwidget()->pos(), QPoint(std::stoi(object->getProperty(WSNx).getString()), std::stoi(object->getProperty(WSNy).getString())))
                 << object->getInstanceName();
-        }
+    const QRect bar = inWindow(window->findChild<QMenuBar*>()), strip = inWindow(overview::strip());
+    const QRect board = inWindow(newwin000->board()), line = inWindow(newwin000->statusLine());
+    EXPECT_EQ(bar.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(bar.width(), window->width());
+    EXPECT_GT(strip.top(), bar.bottom());
+    EXPECT_GE(strip.width(), 1000);
+    EXPECT_GE(strip.height(), overview::kLeastHeight);
+    EXPECT_GE(overviewEnvelopeRows(strip.height() - overview::kAxisHeight), 48);
+    EXPECT_GE(strip.height() - overview::kAxisHeight - overviewEnvelopeRows(strip.height() - overview::kAxisHeight), 96);
+    EXPECT_GT(board.top(), strip.bottom());
+    EXPECT_EQ(line.bottom(), window->height() - 1);
+    // Beside the built window: the captions above, the colour bars and the readout beside the maps.
+    const QRect captions = window->findChild<QLabel*>("captions")->geometry(), readout = window->findChild<QLabel*>("readoutPanel")->geometry();
+    EXPECT_GE(captions.left(), 800);
+    EXPECT_GE(readout.left(), scalesSideColumn().right());
+    EXPECT_EQ(readout.right(), captions.right());
+    EXPECT_GE(readout.top(), captions.bottom());
+}
+
+TEST_F(ScreenLayoutTest, TheOverviewAndTheSideColumnTakeTheWidthTheViewsNeverMove)
+{
+    run("open " + wavFile("t.wav", wav::ramp(30000)) + "\n");
+    QWidget* window = newwin000->qwidget();
+    const QRect power = inWindow(newvdra_000->qwidget()), captions = newwin000->board()->findChild<QLabel*>("captions")->geometry();
+    for (const int width : {1900, 1300}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 900);
+        // Computed again one column a pixel once the width holds.
+        ASSERT_TRUE(QTest::qWaitFor([] { return overview::columnCount() == overview::strip()->width(); }, 5000));
+        ASSERT_TRUE(overview::waitUntilComputed(20000));
+        EXPECT_EQ(overview::columns().size(), overview::strip()->width());
+        EXPECT_EQ(std::count(overview::columns().made.begin(), overview::columns().made.end(), 1), overview::strip()->width());
+        EXPECT_EQ(overview::strip()->width(), width - 8);
+        EXPECT_EQ(inWindow(newvdra_000->qwidget()).left(), power.left());
+        const QRect now = newwin000->board()->findChild<QLabel*>("captions")->geometry();
+        EXPECT_EQ(now.left(), captions.left());
+        EXPECT_EQ(newwin000->board()->width(), width - 8);
+        EXPECT_EQ(now.right(), width - 8 - 4 - 1);
     }
-    auto* bar = window->findChild<QMenuBar*>();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_GE(bar->x(), 800);
-    EXPECT_GE(overview::strip()->x(), 800);
-    EXPECT_LE(window->width(), 1366);
-    EXPECT_LE(window->height(), 690); // a title bar's room under 720
-    const QStatusBar* line = window->findChild<QStatusBar*>();
-    ASSERT_NE(line, nullptr);
-    EXPECT_GE(line->y(), 600);
-    EXPECT_EQ(line->geometry().bottom(), window->height() - 1);
+    // The window's height beyond what the built window needs goes to the overview.
+    const int before = overview::strip()->height();
+    window->resize(1300, 1000);
+    QTest::qWait(0);
+    EXPECT_EQ(overview::strip()->height(), before + 100);
 }
 
 TEST_F(ScreenLayoutTest, EveryMenuBarEntryDoesWhatItsKeyDoesAndGreyedOnesNothing)

@@ -115,7 +115,7 @@ protected:
 void installCaptions()
 {
     Parts& p = parts();
-    p.captions = new QLabel(newwin000->qwidget());
+    p.captions = new QLabel(newwin000->board());
     p.captions->setObjectName(QStringLiteral("captions"));
     p.captions->setAccessibleName(QStringLiteral("The held recording's values, with their units"));
     p.captions->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -31,7 +31,9 @@
 
 namespace {
 
-constexpr int kStripWidth = overview::kColumns, kPictureHeight = kOverviewPictureHeight, kAxisHeight = overview::kHeight - kPictureHeight;
+constexpr int kAxisHeight = overview::kAxisHeight;
+constexpr int kFirstColumns = kOverviewStripColumns; // until the strip is given a width
+constexpr int kSettleMs = 200;                       // a width held this long is computed for
 constexpr double kFinestColumn = 0.005; // seconds a column, zoomed in as far as it goes
 constexpr uint64_t kCacheBytes = 64ull << 20;
 
@@ -54,11 +56,13 @@ struct State {
     bool wholeDone = false;
     bool fromCache = false;
     overview::Span shown;        // the span on the strip
+    int width = kFirstColumns;   // the columns of `columns` and `whole`
     OverviewColumns columns;     // what the strip shows
     std::unique_ptr<OverviewJob> job;    // computing `shown`, or the whole file
     bool jobIsWhole = false;
     QTimer* poll = nullptr;
     QTimer* livePoll = nullptr;
+    QTimer* settle = nullptr;    // a new width, once it holds
     int64_t bandFirst = -1, bandCount = 0; // the held half second, in the file's frames
     int64_t dragBandFirst = -1;  // while the band is dragged
 };
@@ -69,14 +73,14 @@ State& state()
     return s;
 }
 
-std::string cacheKeyOf(const std::string& path) { return overviewCacheKey(path, kStripWidth); }
+std::string cacheKeyOf(const std::string& path) { return overviewCacheKey(path, state().width); }
 
 CacheFolder cache() { return CacheFolder(CacheFolder::usersFolder(), kCacheBytes); }
 
 // Column boundaries as summarise() makes them: column c starts at first + c * count / columns.
 int64_t columnStart(const overview::Span& span, double column)
 {
-    return span.first + int64_t(std::floor(column * double(span.count) / kStripWidth));
+    return span.first + int64_t(std::floor(column * double(span.count) / state().width));
 }
 
 std::string axisText(double seconds, double step)
@@ -94,6 +98,7 @@ std::string axisText(double seconds, double step)
 
 void startJob(int64_t first, int64_t count, bool whole);
 void followHeld();
+void refit();
 
 class Strip : public QWidget {
 public:
@@ -104,14 +109,22 @@ public:
         setAccessibleDescription("The envelope above the power over time and frequency of the whole file, with the held "
                                  "half second as a band: click to take the half second there, drag the band, use the "
                                  "wheel to zoom");
-        setFixedSize(kStripWidth, kPictureHeight + kAxisHeight);
+        setMinimumSize(kFirstColumns, overview::kLeastHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         device_ = std::unique_ptr<WSDmwindowDev>(WSDmwindowDev::getNewInstance());
-        device_->createImage(kStripWidth, kPictureHeight);
         setMouseTracking(false);
     }
 
+    int pictureHeight() const { return std::max(overview::kLeastPictureHeight, height() - kAxisHeight); }
+
+    // Pixels of the widget a column of the picture takes: 1, except while a new width settles.
+    double pixelsAColumn() const { return double(width()) / state().width; }
+
     void redraw()
     {
+        const int columns = state().width;
+        if (device_->width() != columns || device_->height() != pictureHeight())
+            device_->createImage(columns, pictureHeight());
         drawOverview(device_.get(), state().columns);
         picture_ = QImage(device_->pixels(), device_->width(), device_->height(), device_->width() * 3, QImage::Format_RGB888)
                        .convertToFormat(QImage::Format_RGB32);
@@ -119,6 +132,8 @@ public:
     }
 
     const std::string& note() const { return note_; }
+
+    QSize sizeHint() const override { return {kFirstColumns, overview::kLeastHeight}; }
 
     void setNote(const std::string& note)
     {
@@ -134,25 +149,36 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         const State& s = state();
+        const int pictureRows = pictureHeight();
         if (s.kind == Kind::Nothing || s.rate <= 0) {
-            painter.fillRect(QRect(0, 0, kStripWidth, kPictureHeight), QColor(235, 235, 235));
+            painter.fillRect(QRect(0, 0, width(), pictureRows), QColor(235, 235, 235));
             painter.setPen(QColor(90, 90, 90));
             // Broken into lines where it would not fit on one.
-            painter.drawText(QRect(8, 0, kStripWidth - 16, kPictureHeight), Qt::AlignCenter | Qt::TextWordWrap,
+            painter.drawText(QRect(8, 0, width() - 16, pictureRows), Qt::AlignCenter | Qt::TextWordWrap,
                              QString::fromStdString(note_));
             return;
         }
-        painter.drawImage(0, 0, picture_);
+        painter.drawImage(QRect(0, 0, width(), pictureRows), picture_);
         paintBand(painter);
         paintHeard(painter);
         paintAxis(painter);
         if (!note_.empty()) {
             const QRect box = painter.fontMetrics().boundingRect(QString::fromStdString(note_)).adjusted(-6, -3, 6, 3);
-            const QRect placed(kStripWidth - box.width() - 4, 4, box.width(), box.height());
+            const QRect placed(width() - box.width() - 4, 4, box.width(), box.height());
             painter.fillRect(placed, QColor(255, 250, 220, 235));
             painter.setPen(QColor(120, 100, 40));
             painter.drawText(placed, Qt::AlignCenter, QString::fromStdString(note_));
         }
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        State& s = state();
+        if (width() != s.width && s.kind == Kind::Nothing)
+            s.width = width(); // nothing to compute again
+        else if (width() != s.width && s.settle)
+            s.settle->start();
+        redraw();
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -160,10 +186,10 @@ protected:
         // The live sound flows: what it holds is taken by freezing it.
         if (event->button() != Qt::LeftButton || state().rate <= 0 || state().kind == Kind::Live)
             return;
-        pressX_ = event->position().x();
+        pressX_ = event->position().x() / pixelsAColumn();
         const State& s = state();
         const double bandLeft = overview::columnOf(s.bandFirst), bandRight = overview::columnOf(s.bandFirst + s.bandCount);
-        if (event->position().y() >= kPictureHeight)
+        if (event->position().y() >= pictureHeight())
             grabbed_ = Grab::Axis;
         else if (s.bandFirst >= 0 && pressX_ >= bandLeft - 3 && pressX_ <= bandRight + 3)
             grabbed_ = Grab::Band;
@@ -175,8 +201,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         State& s = state();
-        const double moved = event->position().x() - pressX_;
-        const int64_t frames = int64_t(std::llround(moved * double(s.shown.count) / kStripWidth));
+        const double moved = event->position().x() / pixelsAColumn() - pressX_;
+        const int64_t frames = int64_t(std::llround(moved * double(s.shown.count) / s.width));
         if (grabbed_ == Grab::Band) {
             s.dragBandFirst = std::clamp<int64_t>(pressFirst_ + frames, 0, std::max<int64_t>(0, s.frames - s.bandCount));
             update();
@@ -198,7 +224,7 @@ protected:
             goTo(first);
         } else if (grabbed == Grab::Click) {
             // The half second centred on the time clicked.
-            const int64_t at = overview::frameAt(event->position().x());
+            const int64_t at = overview::frameAt(event->position().x() / pixelsAColumn());
             goTo(at - s.bandCount / 2);
         }
     }
@@ -209,7 +235,7 @@ protected:
         const double notches = event->angleDelta().y() / 120.0;
         if (s.rate <= 0 || notches == 0 || s.kind == Kind::Live)
             return;
-        zoomAbout(std::pow(2.0, -notches), event->position().x());
+        zoomAbout(std::pow(2.0, -notches), event->position().x() / pixelsAColumn());
         event->accept();
     }
 
@@ -218,10 +244,10 @@ public:
     static void zoomAbout(double factor, double x)
     {
         const State& s = state();
-        const int64_t least = std::min<int64_t>(s.frames, int64_t(std::ceil(kFinestColumn * s.rate * kStripWidth)));
+        const int64_t least = std::min<int64_t>(s.frames, int64_t(std::ceil(kFinestColumn * s.rate * s.width)));
         const int64_t count = std::clamp<int64_t>(int64_t(std::llround(double(s.shown.count) * factor)), least, s.frames);
         const int64_t pinned = overview::frameAt(x);
-        const int64_t first = std::clamp<int64_t>(pinned - int64_t(std::llround(x * double(count) / kStripWidth)), 0, s.frames - count);
+        const int64_t first = std::clamp<int64_t>(pinned - int64_t(std::llround(x * double(count) / s.width)), 0, s.frames - count);
         if (count != s.shown.count || first != s.shown.first)
             startJob(first, count, false);
     }
@@ -248,26 +274,27 @@ private:
         const int64_t first = s.dragBandFirst >= 0 ? s.dragBandFirst : s.bandFirst;
         if (first < 0)
             return;
-        const double left = overview::columnOf(first), right = overview::columnOf(first + s.bandCount);
-        if (right < 0 || left > kStripWidth)
+        const double scale = pixelsAColumn();
+        const double left = overview::columnOf(first) * scale, right = overview::columnOf(first + s.bandCount) * scale;
+        if (right < 0 || left > width())
             return;
         // At least two pixels wide, so that a half second of an hour shows.
-        const QRectF band(left, 0, std::max(2.0, right - left), kPictureHeight);
+        const QRectF band(left, 0, std::max(2.0, right - left), pictureHeight());
         painter.fillRect(band, QColor(60, 120, 220, 70));
         painter.setPen(QColor(60, 120, 220, 220));
         painter.drawRect(band.adjusted(0, 0, -1, -1));
     }
 
     // Where the file playing on is heard.
-    static void paintHeard(QPainter& painter)
+    void paintHeard(QPainter& painter)
     {
         const State& s = state();
         const std::optional<int64_t> heard = session::heardInFile();
         if (!heard || s.rate <= 0)
             return;
-        const double x = overview::columnOf(*heard * s.rate / kSampleRate);
-        if (x >= 0 && x < kStripWidth)
-            painter.fillRect(QRectF(x, 0, 1, kPictureHeight), QColor(220, 30, 30));
+        const double x = overview::columnOf(*heard * s.rate / kSampleRate) * pixelsAColumn();
+        if (x >= 0 && x < width())
+            painter.fillRect(QRectF(x, 0, 1, pictureHeight()), QColor(220, 30, 30));
     }
 
     void paintAxis(QPainter& painter)
@@ -277,7 +304,7 @@ private:
         // The smallest round step that leaves room for a label.
         static const double kSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30,
                                         60, 120, 300, 600, 900, 1800, 3600, 7200, 18000, 36000};
-        const double most = seconds * 100 / kStripWidth; // a label every 100 pixels at least
+        const double most = seconds * 100 / width(); // a label every 100 pixels at least
         double step = kSteps[std::size(kSteps) - 1];
         for (double candidate : kSteps)
             if (candidate >= most) {
@@ -290,13 +317,14 @@ private:
         QFont font = painter.font();
         font.setPixelSize(11);
         painter.setFont(font);
+        const int top = pictureHeight();
         for (double t = std::max(0.0, std::ceil(first / step) * step); t <= first + seconds; t += step) {
-            const double x = (t - first) * kStripWidth / seconds;
-            painter.drawLine(QPointF(x, kPictureHeight), QPointF(x, kPictureHeight + 4));
+            const double x = (t - first) * width() / seconds;
+            painter.drawLine(QPointF(x, top), QPointF(x, top + 4));
             const QString label = QString::fromStdString(axisText(t, step));
-            const int width = painter.fontMetrics().horizontalAdvance(label);
-            const double left = std::clamp(x - width / 2.0, 0.0, double(kStripWidth - width));
-            painter.drawText(QPointF(left, kPictureHeight + kAxisHeight - 4), label);
+            const int wide = painter.fontMetrics().horizontalAdvance(label);
+            const double left = std::clamp(x - wide / 2.0, 0.0, double(width() - wide));
+            painter.drawText(QPointF(left, top + kAxisHeight - 4), label);
         }
     }
 
@@ -337,14 +365,14 @@ void startJob(int64_t first, int64_t count, bool whole)
         s.strip->redraw();
         return;
     }
-    s.columns.resize(kStripWidth, kOverviewBands);
+    s.columns.resize(s.width, kOverviewBands);
     s.columns.readableColumns = s.readable >= 0 ? long(std::ceil(overview::columnOf(s.readable))) : -1;
     s.jobIsWhole = whole;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     std::optional<OverviewKeeping> keeping;
     if (whole && s.kind == Kind::File && !s.cacheKey.empty())
         keeping = OverviewKeeping{cache(), s.cacheKey};
-    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, kStripWidth, cores}, s.kept,
+    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, s.width, cores}, s.kept,
                                           std::move(keeping));
     s.poll->start();
     s.strip->redraw();
@@ -460,7 +488,7 @@ void showKept(std::shared_ptr<const std::vector<int16_t>> kept)
 }
 
 // Live: the columns of what came, each made once it is complete, newest at the right.
-int64_t liveColumnSamples() { return (kKeptLiveSamples + kStripWidth - 1) / kStripWidth; }
+int64_t liveColumnSamples() { return (kKeptLiveSamples + state().width - 1) / state().width; }
 
 void showLive()
 {
@@ -468,7 +496,7 @@ void showLive()
     reset(Kind::Live);
     s.rate = kSampleRate;
     s.frames = kKeptLiveSamples;
-    s.columns.resize(kStripWidth, kOverviewBands);
+    s.columns.resize(s.width, kOverviewBands);
 }
 
 void followLive()
@@ -476,7 +504,7 @@ void followLive()
     State& s = state();
     const int64_t width = liveColumnSamples();
     const int64_t complete = liveSamplesTaken() / width;
-    const int64_t fresh = std::min<int64_t>(complete - s.liveColumns, kStripWidth);
+    const int64_t fresh = std::min<int64_t>(complete - s.liveColumns, s.width);
     if (fresh <= 0)
         return;
     const auto shift = [fresh](auto& values, std::size_t each) {
@@ -491,7 +519,7 @@ void followLive()
         std::vector<int16_t> samples;
         if (!keptLiveSamples(k * width, long(width), samples))
             continue;
-        const std::size_t c = std::size_t(kStripWidth - (complete - k));
+        const std::size_t c = std::size_t(s.width - (complete - k));
         OverviewMade made;
         made.made = [&](int, const OverviewColumn& column) {
             s.columns.made[c] = 1;
@@ -503,9 +531,38 @@ void followLive()
                          {{}, 0, width, 1, 1}, made, never);
     }
     s.liveColumns = complete;
-    s.shown = {(complete - kStripWidth) * width, kStripWidth * width, kSampleRate, kKeptLiveSamples};
+    s.shown = {(complete - s.width) * width, s.width * width, kSampleRate, kKeptLiveSamples};
     followHeld();
     s.strip->redraw();
+}
+
+// The strip's width has settled: what it shows, computed again one column a pixel.
+void refit()
+{
+    State& s = state();
+    if (!s.strip || s.strip->width() == s.width)
+        return;
+    s.width = s.strip->width();
+    switch (s.kind) {
+    case Kind::Nothing:
+        s.strip->redraw();
+        break;
+    case Kind::Live:
+        showLive();
+        followLive();
+        break;
+    case Kind::File:
+    case Kind::Kept:
+        s.whole = {};
+        s.wholeDone = false;
+        if (s.kind == Kind::File)
+            s.cacheKey = cacheKeyOf(s.path);
+        if (s.shown.count == 0 || (s.shown.first == 0 && s.shown.count == s.frames))
+            startJob(0, 0, true);
+        else
+            startJob(s.shown.first, s.shown.count, false);
+        break;
+    }
 }
 
 void clearStrip(const std::string& note)
@@ -558,6 +615,10 @@ void installOverview()
     s.poll = new QTimer(s.strip);
     s.poll->setInterval(30);
     QObject::connect(s.poll, &QTimer::timeout, poll);
+    s.settle = new QTimer(s.strip);
+    s.settle->setSingleShot(true);
+    s.settle->setInterval(kSettleMs);
+    QObject::connect(s.settle, &QTimer::timeout, refit);
     // Live, the strip scrolls four times a second.
     s.livePoll = new QTimer(s.strip);
     s.livePoll->setInterval(250);
@@ -595,6 +656,8 @@ namespace overview {
 
 QWidget* strip() { return state().strip; }
 
+int columnCount() { return state().width; }
+
 Span span() { return state().shown; }
 
 bool computing() { return state().job != nullptr; }
@@ -627,7 +690,7 @@ void zoom(double factor)
     const State& s = state();
     if (s.rate <= 0 || s.kind == Kind::Live)
         return;
-    const double x = s.bandFirst >= 0 ? std::clamp(columnOf(s.bandFirst + s.bandCount / 2), 0.0, double(kStripWidth)) : kStripWidth / 2.0;
+    const double x = s.bandFirst >= 0 ? std::clamp(columnOf(s.bandFirst + s.bandCount / 2), 0.0, double(s.width)) : s.width / 2.0;
     Strip::zoomAbout(factor, x);
 }
 
@@ -661,7 +724,7 @@ void pan(double pages)
 double columnOf(int64_t frame)
 {
     const Span& shown = state().shown;
-    return shown.count > 0 ? double(frame - shown.first) * kStripWidth / double(shown.count) : 0;
+    return shown.count > 0 ? double(frame - shown.first) * state().width / double(shown.count) : 0;
 }
 
 int64_t frameAt(double column) { return columnStart(state().shown, column); }

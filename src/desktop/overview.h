@@ -15,10 +15,14 @@ void installOverview();
 
 namespace overview {
 
-// The strip's size: one column of the overview a pixel.
-constexpr int kColumns = kOverviewStripColumns, kHeight = 82;
+// The strip takes the width it is given: one column of the overview a pixel, computed again for a
+// new width once the width has settled. Its picture is at least 160 pixels high (the envelope 64,
+// the spectrogram 96), above the time axis.
+constexpr int kAxisHeight = 18, kLeastPictureHeight = 160, kLeastHeight = kLeastPictureHeight + kAxisHeight;
 
 QWidget* strip();
+// The overview's columns: the strip's width when they were asked for.
+int columnCount();
 
 // The span shown, in the file's own frames, and the file's rate (0 while nothing is shown).
 struct Span {

@@ -399,7 +399,7 @@ void followAll()
 
 void installScales()
 {
-    QWidget* window = newwin000->qwidget();
+    QWidget* window = newwin000->board(); // beside the views, in their coordinates
     widgets().clear();
     for (const Piece piece : kPieces) {
         auto* widget = new ScaleWidget(window, piece);
@@ -433,6 +433,14 @@ void placeScales(bool shown)
             widget->setGeometry(phase.right() + 1, phase.top(), kSideWidth, phase.height());
         widget->show(shown);
     }
+}
+
+QRect scalesSideColumn()
+{
+    for (const ScaleWidget* widget : widgets())
+        if (widget->piece() == Piece::MapSide)
+            return widget->geometry();
+    return {};
 }
 
 std::vector<ScaleLabel> scaleLabels()

@@ -11,7 +11,7 @@
 
 struct ScaleLabel {
     std::string text;
-    QRect box;            // where it is drawn, in the window's coordinates
+    QRect box;            // where it is drawn, in the built window's coordinates
     const char* view;     // the drawing area whose pixels it names
     bool atRow;           // true: a row of that view (frequency, or a grey level); false: a column (time)
     int at;               // that row or column, in the view's coordinates
@@ -23,6 +23,9 @@ void installScales();
 
 // Puts the scales beside the views where they now are on the screen, or hides them.
 void placeScales(bool shown);
+
+// Where the maps' colour bars stand, beside the phase map.
+QRect scalesSideColumn();
 
 // Every number the scales show now, left to right and top to bottom within each scale.
 std::vector<ScaleLabel> scaleLabels();

@@ -1,7 +1,9 @@
-// The window on the screen: the window as built keeps its size and place at the top left, every
-// widget where it was built; right of it a column holds the menu bar, the overview strip and the
-// captions; the maps' scales stand right of and under them; the status line runs along the foot.
-// The View menu shows or hides the strip and the scales, and the choice is kept between runs.
+// The window on the screen: the menu bar across the top, the overview strip under it across the
+// width, then the window as built (every widget at its built size and place, on its board) with a
+// side column right of it (captions, the maps' colour bars, the readout); the status line along the
+// foot. A splitter between the strip and the views makes the strip taller; the views scroll where
+// the window is too short. The View menu shows or hides the strip and the scales; the choices and
+// the strip's height are kept between runs.
 #pragma once
 
 // Lays the window out; call once everything it places is made.

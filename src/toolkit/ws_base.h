@@ -140,6 +140,8 @@ public:
     WSCbase* getParent() const { return parent_; }
     // The on-screen widget, for the application layer (screenshots, drops, keys).
     QWidget* qwidget() const { return widget_; }
+    // Where this object's children are placed: its widget, unless it keeps them in one of its own.
+    virtual QWidget* childHost() const { return widget_; }
 
 protected:
     // Shows a property that the program has set.

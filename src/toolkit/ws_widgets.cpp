@@ -31,7 +31,7 @@ namespace {
 
 QWidget* parentWidget(WSCbase* parent)
 {
-    return parent ? parent->qwidget() : nullptr;
+    return parent ? parent->childHost() : nullptr;
 }
 
 template <class Self, class Base>
@@ -126,6 +126,8 @@ void WSCmainWindow::initialize()
 {
     adopt(new Frame(this, parentWidget(getParent())));
     widget_->setObjectName(getInstanceName());
+    board_ = new QWidget(widget_);
+    board_->setObjectName(QStringLiteral("builtBoard"));
 }
 
 void WSCmainWindow::showNote(const std::string& text)
@@ -168,12 +170,13 @@ QStatusBar* WSCmainWindow::statusLine()
     return line;
 }
 
-void WSCmainWindow::setScreenSize(int width, int height)
+void WSCmainWindow::leaveSizeToScreen()
 {
-    screenWidth_ = width;
-    screenHeight_ = height;
-    if (widget_)
-        widget_->setFixedSize(width, height);
+    sizedByScreen_ = true;
+    if (widget_) {
+        widget_->setMinimumSize(0, 0);
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 QImage WSCmainWindow::builtPicture() const
@@ -202,10 +205,11 @@ void WSCmainWindow::propertyChanged(const std::string& name)
         widget_->setWindowTitle(toQString(getProperty(WSNtitleString).getString()));
     } else if (name == WSNx || name == WSNy || name == WSNwidth || name == WSNheight) {
         widget_->move(int(longProperty(WSNx)), int(longProperty(WSNy)));
-        if (screenWidth_ > 0)
-            widget_->setFixedSize(screenWidth_, screenHeight_);
-        else
-            widget_->setFixedSize(int(longProperty(WSNwidth, defaultWidth_)), int(longProperty(WSNheight, defaultHeight_)));
+        if (!sizedByScreen_) {
+            const QSize built(int(longProperty(WSNwidth, defaultWidth_)), int(longProperty(WSNheight, defaultHeight_)));
+            widget_->setFixedSize(built);
+            board_->resize(built);
+        }
     } else {
         WSCbase::propertyChanged(name);
     }

@@ -46,9 +46,13 @@ public:
     void clearNote();
     std::string note() const;
 
-    // The window's size on the screen, larger than built to hold what the screen adds beside and
-    // under it; its properties keep the built size and its children their built places.
-    void setScreenSize(int width, int height);
+    // The built children stand on a board of their own, at their built places: the board is the
+    // window's size until the screen's layout takes both over (leaveSizeToScreen), places the
+    // board where it likes and gives the window a size the user may change. The window's
+    // properties keep the built size either way.
+    QWidget* childHost() const override { return board_; }
+    QWidget* board() const { return board_; }
+    void leaveSizeToScreen();
 
     // The window as built, whatever the screen adds: its children painted at their built places on
     // its background, WSNwidth x WSNheight, with no note.
@@ -63,7 +67,8 @@ protected:
 private:
     // WSNx and WSNy follow the window wherever it is moved: its frame's top-left on the screen.
     class Frame;
-    int screenWidth_ = 0, screenHeight_ = 0;
+    QWidget* board_ = nullptr;
+    bool sizedByScreen_ = false;
 };
 
 // A push button; Enter and Return press it when it has the focus.
