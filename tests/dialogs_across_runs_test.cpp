@@ -5,6 +5,7 @@
 // dialogs are the real ones; a timer plays the person, reading where each started and answering.
 #include "desktop/desktop.h"
 #include "desktop/overview.h"
+#include "desktop/scales.h"
 #include "desktop/screen_layout.h"
 #include "window_fixture.h"
 
@@ -105,8 +106,10 @@ TEST_F(DialogsAcrossRunsTest, FirstRunStartsAtHomeThenInTheFolderChosen)
     EXPECT_EQ(overview::strip()->height(), before + 40);
     std::ofstream(chosen_.parent_path() / "overview height") << overview::strip()->height();
 
-    // The View menu's choice is kept too: the strip hidden here is hidden in the next run.
+    // The View menu's choices are kept too: the strip hidden here is hidden in the next run, and
+    // the scales count in the half second.
     screen::showOverview(false);
+    showFileTime(false);
 }
 
 TEST_F(DialogsAcrossRunsTest, SecondRunStartsInTheFolderTheFirstChose)
@@ -116,6 +119,8 @@ TEST_F(DialogsAcrossRunsTest, SecondRunStartsInTheFolderTheFirstChose)
     EXPECT_FALSE(screen::overviewShown());
     EXPECT_FALSE(overview::strip()->isVisible());
     EXPECT_TRUE(screen::scalesShown());
+    EXPECT_FALSE(fileTimeShown());
+    showFileTime(true);
     screen::showOverview(true);
     int kept = 0;
     std::ifstream(chosen_.parent_path() / "overview height") >> kept;

@@ -135,6 +135,40 @@ TEST_F(ScreenLayoutTest, EveryScaleNumberStandsWhereTheReadoutReadsIt)
         }
 }
 
+TEST_F(ScreenLayoutTest, TheSegmentsAndTheMapsTimeScalesCountInTheWholeFile)
+{
+    std::vector<int16_t> sound(44100 * 75);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        sound[i] = int16_t(8000 * std::sin(0.05 * double(i)));
+    run("import " + wavFile("long.wav", sound) + "\nseek 70.25\nsegment 1024\ndrag 2000\nrelease\n");
+    const double startMs = 70250;
+    int counted = 0;
+    for (const ScaleLabel& label : scaleLabels()) {
+        const std::string view = label.view;
+        if (label.atRow || (view != "newvdra_002" && view != "newvdra_000"))
+            continue;
+        SCOPED_TRACE(view + " " + label.text);
+        // "1:10.296": the file's time, which the readout's sample in the half second puts there.
+        ASSERT_EQ(label.text.rfind("1:10.", 0), 0u);
+        EXPECT_NEAR(60000 + 1000 * std::stod(label.text.substr(2)), label.value, 1e-6);
+        const ViewGeometry g = geometryOf(label.view);
+        const std::string readout = readoutAt(label.view, label.at, int(g.H / 2));
+        const double sample = readoutNumber(readout, view == "newvdra_000" ? "time " : "sample ");
+        const double columnMs = 1000.0 * (view == "newvdra_002" ? 1024 : 1024 - 64) / double(g.W - 2 * g.mx) / 44100;
+        EXPECT_NEAR(startMs + 1000.0 * sample / 44100, label.value, columnMs + 1e-6);
+        ++counted;
+    }
+    EXPECT_GE(counted, 6);
+    // The View menu's choice: milliseconds in the half second, as for a WAV file held whole.
+    showFileTime(false);
+    for (const ScaleLabel& label : scaleLabels())
+        if (std::string(label.view) == "newvdra_002") {
+            EXPECT_LT(label.value, 500) << label.text;
+            EXPECT_EQ(label.text.find(':'), std::string::npos) << label.text;
+        }
+    showFileTime(true);
+}
+
 TEST_F(ScreenLayoutTest, TheTopOfTheFrequencyScaleIsHalfTheAnalysedRate)
 {
     run("open " + wavFile("t.wav", wav::ramp(5000)) + "\n");

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -37,9 +38,11 @@ struct Content {
     QRect bar, secondBar; // grey bars, dark at the bottom; empty: none
 };
 
-QFont scaleFont()
+// The scales' font: a little smaller than the widget's whose numbers they are (the wave views draw
+// their own time scales, in their own font; the rest stand beside the views, in the window's).
+QFont scaleFont(const QWidget* of = nullptr)
 {
-    QFont font = newwin000->qwidget()->font();
+    QFont font = (of ? of : newwin000->qwidget())->font();
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * 0.85);
     else
@@ -56,6 +59,41 @@ std::string format(const char* pattern, double value)
 
 // The decimals a step of the 1-2-5 kind needs.
 int decimalsOf(double step) { return step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9)); }
+
+constexpr const char* kFileTimeSetting = "view/fileTime";
+
+bool& fileTimeChosen()
+{
+    static bool chosen = WSGFsetting(kFileTimeSetting) != "half second";
+    return chosen;
+}
+
+// Where the held half second starts in the recording it comes from (an imported file, or the sound
+// kept from live), in its samples; none for a recording that is all there is.
+std::optional<long> heldOffset()
+{
+    const Held& held = session::held();
+    if (held.source == Source::ImportedFile || (session::keptSound() && !isLive()))
+        return long(held.start);
+    return std::nullopt;
+}
+
+// The offset the segment's and the maps' scales count from: the file's, unless the user chose the
+// half second's own milliseconds.
+std::optional<long> shownOffset() { return fileTimeChosen() ? heldOffset() : std::nullopt; }
+
+// A time in the file, m:ss or h:mm:ss, with so many decimals of a second.
+std::string fileTimeText(double seconds, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const long long units = std::llround(seconds * scale), whole = units / (long long)scale;
+    char text[64];
+    int length = whole >= 3600 ? std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60)
+                               : std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    if (decimals > 0)
+        std::snprintf(text + length, sizeof text - std::size_t(length), ".%0*lld", decimals, units % (long long)scale);
+    return text;
+}
 
 // Steps 1, 2, 5 times a power of ten, from the smallest that could be wanted up.
 std::vector<double> niceSteps(double smallest)
@@ -96,6 +134,7 @@ bool overlapsAny(const std::vector<ScaleLabel>& labels, const QRect& box)
 struct Plot {
     const char* view;
     QRect area;  // the drawing area, in the window
+    QFont font;  // its scale's
     PlotFrame f;
     long P, Q;   // columns and rows inside the frame
 };
@@ -103,7 +142,8 @@ struct Plot {
 Plot plotOf(WSCvdrawingArea* area, const char* name)
 {
     const PlotFrame f = plotFrameOf(area);
-    return {name, area->qwidget()->geometry(), f, f.W - 2 * f.mx, f.H - 2 * f.my};
+    const bool drawsOwnScale = area == newvdra_001 || area == newvdra_002;
+    return {name, area->qwidget()->geometry(), scaleFont(drawsOwnScale ? area->qwidget() : nullptr), f, f.W - 2 * f.mx, f.H - 2 * f.my};
 }
 
 // Of the columns about a sample, the one whose readout (the first sample the column holds) is
@@ -119,14 +159,18 @@ long columnReading(double sample, long columns, long count)
 }
 
 // Time labels under a plot showing count samples from first on, at rate: round times, as dense as
-// they go without touching. The column of time t is the one whose readout is nearest to t.
-void timeLabels(Content& content, const Plot& plot, long first, long count, int rate, int top, bool over)
+// they go without touching. The column of time t is the one whose readout is nearest to t. With an
+// offset, the times are the file's: the plot's first sample is offset + first in the file.
+void timeLabels(Content& content, const Plot& plot, long first, long count, int rate, int top, bool over,
+                std::optional<long> offset = std::nullopt)
 {
     if (count <= 0 || rate <= 0 || plot.P <= 0)
         return;
-    const QFont font = scaleFont();
+    const QFont& font = plot.font;
+    const long shift = offset.value_or(0);
+    first += shift;
     const double firstMs = 1000.0 * double(first) / rate, spanMs = 1000.0 * double(count) / rate;
-    const bool seconds = firstMs + spanMs >= 10000;
+    const bool seconds = !offset && firstMs + spanMs >= 10000;
     for (const double step : niceSteps(spanMs / double(plot.P))) {
         if (seconds && step < 1)
             continue;
@@ -139,8 +183,10 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
             if (column >= plot.P)
                 break;
             const int x = plot.area.left() + int(plot.f.mx + column);
-            const std::string text = seconds ? format(step >= 1000 ? "%.0f s" : step >= 100 ? "%.1f s" : step >= 10 ? "%.2f s" : "%.3f s", t / 1000)
-                                             : format(("%." + std::to_string(decimalsOf(step)) + "f").c_str(), t);
+            const std::string text =
+                offset ? fileTimeText(t / 1000, step >= 1000 ? 0 : step >= 100 ? 1 : step >= 10 ? 2 : 3 + decimalsOf(step))
+                : seconds ? format(step >= 1000 ? "%.0f s" : step >= 100 ? "%.1f s" : step >= 10 ? "%.2f s" : "%.3f s", t / 1000)
+                          : format(("%." + std::to_string(decimalsOf(step)) + "f").c_str(), t);
             QRect box = textBox(font, text).adjusted(-1, 0, 1, 0);
             box.moveTo(x - box.width() / 2, over ? top - box.height() - 4 : top + 5);
             if (box.left() < plot.area.left())
@@ -156,7 +202,7 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
         // The unit after the last number, when it has room there.
         ScaleLabel last = tried.labels.back();
         tried.labels.pop_back();
-        if (!seconds) {
+        if (!seconds && !offset) {
             QRect box = textBox(font, last.text + " ms").adjusted(-1, 0, 1, 0);
             box.moveTo(tried.ticks.back().x1() - box.width() / 2, last.box.top());
             if (box.right() > plot.area.right())
@@ -262,12 +308,12 @@ Content contentOf(Piece piece)
         break;
     case Piece::SegmentTime:
         if (seliii)
-            timeLabels(content, segment, sliderPosition(), selsize, sampleFreq, segment.area.bottom() + 1, true);
+            timeLabels(content, segment, sliderPosition(), selsize, sampleFreq, segment.area.bottom() + 1, true, shownOffset());
         break;
     case Piece::MapTime:
         if (seliii && frames > 0) {
-            timeLabels(content, power, sliderPosition(), frames, sampleFreq, power.area.bottom() + 1, false);
-            timeLabels(content, phase, sliderPosition(), frames, sampleFreq, phase.area.bottom() + 1, false);
+            timeLabels(content, power, sliderPosition(), frames, sampleFreq, power.area.bottom() + 1, false, shownOffset());
+            timeLabels(content, phase, sliderPosition(), frames, sampleFreq, phase.area.bottom() + 1, false, shownOffset());
         }
         break;
     case Piece::MapSide: {
@@ -433,6 +479,15 @@ void placeScales(bool shown)
             widget->setGeometry(phase.right() + 1, phase.top(), kSideWidth, phase.height());
         widget->show(shown);
     }
+}
+
+bool fileTimeShown() { return fileTimeChosen(); }
+
+void showFileTime(bool shown)
+{
+    fileTimeChosen() = shown;
+    WSGFkeepSetting(kFileTimeSetting, shown ? "file" : "half second");
+    followAll();
 }
 
 QRect scalesSideColumn()

@@ -140,6 +140,10 @@ void addShownParts(QMenu& view)
     QAction* scales = view.addAction(QStringLiteral("Show the scales"));
     scales->setCheckable(true);
     QObject::connect(scales, &QAction::toggled, screen::showScales);
+    QAction* fileTime = view.addAction(QStringLiteral("Time on the scales in the whole file"));
+    fileTime->setCheckable(true);
+    fileTime->setChecked(fileTimeShown());
+    QObject::connect(fileTime, &QAction::toggled, showFileTime);
     shown().overviewEntry = strip;
     shown().scalesEntry = scales;
 }

@@ -610,6 +610,8 @@ private:
     {
         if (font.pointSizeF() > 0)
             font.setPointSizeF(font.pointSizeF() * 0.85);
+        else
+            font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
         const QFontMetrics metrics(font);
         const int high = metrics.height() + 4;
         QImage strip(width(), high, QImage::Format_ARGB32_Premultiplied);
