@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -259,8 +260,12 @@ TEST_F(ExplainsItselfTest, LevelsInDecibelsAtKnownLevels)
     // 20 log10(2.914 / 32768) = -81.02 dB.
     run("open " + wavFile("quiet.wav", sine(3.2768)) + "\n");
     EXPECT_NEAR(powerDbAtBin8(), -81.02, 0.1);
-    EXPECT_EQ(newvdra_001->screenMarks().note, "very quiet: peak -80.77 dBFS; the views are scaled to the peak");
-    EXPECT_NE(wholeOnScreen(true), wholeOnScreen(false));
+    // Said beside the views, in the captions: nothing covers the waveform.
+    const auto* captions = newwin000->qwidget()->findChild<QLabel*>("captions");
+    ASSERT_NE(captions, nullptr);
+    EXPECT_NE(captions->text().toStdString().find("\nvery quiet: peak -80.77 dBFS; the views are scaled to the peak"), std::string::npos);
+    EXPECT_EQ(newvdra_001->screenMarks().note, "");
+    EXPECT_EQ(wholeOnScreen(true), wholeOnScreen(false));
 }
 
 // About names the version, the licence, the manual and the libraries with their versions.

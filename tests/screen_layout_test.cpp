@@ -84,6 +84,8 @@ TEST_F(ScreenLayoutTest, EveryScaleNumberStandsWhereTheReadoutReadsIt)
                 const ViewGeometry g = geometryOf(label.view);
                 const std::string view = label.view;
                 const bool map = view == "newvdra_000" || view == "newvdra_003";
+                if (!map && label.atRow)
+                    continue; // amplitude: tested against the picture below
                 const double rows = double(g.H - 2 * g.my), greyStep = 255.0 / (rows - 1);
                 const double grey = double(g.H - g.my - label.at) * greyStep; // a grey bar's row: 0 at the bottom
                 if (!label.atRow) {
@@ -167,6 +169,43 @@ TEST_F(ScreenLayoutTest, TheSegmentsAndTheMapsTimeScalesCountInTheWholeFile)
             EXPECT_EQ(label.text.find(':'), std::string::npos) << label.text;
         }
     showFileTime(true);
+}
+
+// The amplitude scales stand at the rows the waveform is drawn at: in the whole view's picture, a
+// sine of 0.5 full scale inks the rows from its peak's to its trough's, and 0 is half way.
+TEST_F(ScreenLayoutTest, TheWaveViewsAmplitudeNumbersStandAtTheRowsTheWaveIsDrawnAt)
+{
+    std::vector<int16_t> sound(20000);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        sound[i] = int16_t(std::lround(16384 * std::sin(2 * M_PI * double(i) / 400)));
+    run("open " + wavFile("half.wav", sound) + "\n");
+    const WSDmwindowDev* picture = mdev;
+    ASSERT_NE(picture, nullptr);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < int(picture->height()); ++y)
+        for (int x = 40; x < int(picture->width()) - 40; ++x) {
+            const uint8_t* p = picture->pixels() + (std::size_t(y) * picture->width() + std::size_t(x)) * 3;
+            if (p[0] < 128 && p[1] < 128 && p[2] < 128) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    ASSERT_GT(bottom, top);
+    std::vector<std::string> texts;
+    for (const ScaleLabel& label : scaleLabels()) {
+        if (std::string(label.view) != "newvdra_001" || !label.atRow)
+            continue;
+        texts.push_back(label.text);
+        EXPECT_NEAR(label.at, (top + bottom) / 2.0 - label.value / 0.5 * (bottom - top) / 2.0, 1.0) << label.text;
+    }
+    // -0.4 would stand on the time scale's first number, which goes first.
+    EXPECT_EQ(texts, (std::vector<std::string>{"-0.2", "0", "+0.2", "+0.4"}));
+    // They reach the screen, at the left edge of the view, and no picture of the window.
+    std::vector<std::string> drawn;
+    for (const WSCvdrawingArea::ScaleTick& tick : newvdra_001->scaleTicks())
+        if (tick.y >= 0)
+            drawn.push_back(tick.text);
+    EXPECT_EQ(drawn, texts);
 }
 
 TEST_F(ScreenLayoutTest, TheTopOfTheFrequencyScaleIsHalfTheAnalysedRate)

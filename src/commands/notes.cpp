@@ -5,12 +5,15 @@
 
 std::string wholeViewNote()
 {
+    return siii ? std::string() : "Open a file (Ctrl+O), drop one here, or record (Ctrl+R)";
+}
+
+std::string quietNote()
+{
     if (!siii)
-        return "Open a file (Ctrl+O), drop one here, or record (Ctrl+R)";
+        return {};
     const double peak = recordingLevels().peakDbfs;
-    if (peak < kQuietBelowDbfs)
-        return "very quiet: peak " + dbText(peak) + " dBFS; the views are scaled to the peak";
-    return {};
+    return peak < kQuietBelowDbfs ? "very quiet: peak " + dbText(peak) + " dBFS; the views are scaled to the peak" : std::string();
 }
 
 std::string whyNoSegment()

@@ -4,8 +4,11 @@
 
 #include <string>
 
-// How to start while nothing is held; a warning while the recording held is very quiet; else "".
+// How to start, in the empty whole-wave view while nothing is held; else "".
 std::string wholeViewNote();
+
+// A warning while the recording held is very quiet (said beside the views, not over them); else "".
+std::string quietNote();
 
 // "" while a segment exists; else why not: nothing is held, or the recording is shorter than the
 // segment length chosen.

@@ -1,5 +1,6 @@
 #include "desktop/captions.h"
 
+#include "commands/notes.h"
 #include "desktop/importing.h"
 #include "import/time_text.h"
 #include "procs/proc_common.h"
@@ -62,6 +63,8 @@ std::string captionsText()
     if (held.source == Source::ImportedFile)
         text += "\nfile " + std::to_string(held.format.rate) + " Hz " + channelsText(held.format.channels) + ", " + timeText(held.length) +
                 ", analysed as " + std::to_string(kSampleRate) + " Hz mono";
+    if (const std::string quiet = quietNote(); !quiet.empty())
+        text += "\n" + quiet;
     return text;
 }
 

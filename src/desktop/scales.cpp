@@ -220,6 +220,39 @@ void timeLabels(Content& content, const Plot& plot, long first, long count, int 
     }
 }
 
+// Amplitude labels at the left edge of a wave view, in full scale (1 is the largest sample there can
+// be): round values at the rows the waveform is drawn at, the peak reaching the plot's top row.
+void amplitudeLabels(Content& content, const Plot& plot)
+{
+    const int16_t peak = recordingPeak();
+    const int rows = int(plot.f.H - 2 * plot.f.my);
+    if (peak <= 0 || rows <= 0)
+        return;
+    // The row of a sample, as the waveform is drawn.
+    const float ys = float(2.0 * peak / double(rows));
+    const double yc = double(plot.f.H) * 0.5;
+    const auto rowOf = [&](double sample) { return int(long(float(yc - sample / double(ys)))); };
+    const double peakFs = peak / 32768.0;
+    for (const double step : niceSteps(peakFs / 3)) {
+        Content tried;
+        bool fits = true;
+        for (int k = -int(std::floor(peakFs / step + 1e-9)); k <= int(std::floor(peakFs / step + 1e-9)) && fits; ++k) {
+            const double value = k * step;
+            const int row = rowOf(value * 32768.0);
+            const std::string text = k == 0 ? std::string("0") : format(("%+." + std::to_string(decimalsOf(step)) + "f").c_str(), value);
+            QRect box = textBox(plot.font, text).adjusted(-2, 0, 2, 0);
+            box.moveTo(plot.area.left() + 4, plot.area.top() + row - box.height() / 2);
+            fits = !overlapsAny(tried.labels, box);
+            if (!overlapsAny(content.labels, box)) // the time scale's numbers go first
+                tried.labels.push_back({text, box, plot.view, true, row, value});
+        }
+        if (!fits)
+            continue;
+        content.labels.insert(content.labels.end(), tried.labels.begin(), tried.labels.end());
+        return;
+    }
+}
+
 // In kHz, the unit only after the top one.
 std::string kilohertzText(double hz, int decimals, bool withUnit)
 {
@@ -305,10 +338,13 @@ Content contentOf(Piece piece)
     switch (piece) {
     case Piece::WholeTime:
         timeLabels(content, whole, 0, maxsize, sampleFreq, whole.area.bottom() + 1, true);
+        amplitudeLabels(content, whole);
         break;
     case Piece::SegmentTime:
-        if (seliii)
+        if (seliii) {
             timeLabels(content, segment, sliderPosition(), selsize, sampleFreq, segment.area.bottom() + 1, true, shownOffset());
+            amplitudeLabels(content, segment);
+        }
         break;
     case Piece::MapTime:
         if (seliii && frames > 0) {
@@ -368,12 +404,16 @@ public:
     {
         Content content = shown_ ? contentOf(piece_) : Content{};
         if (WSCvdrawingArea* area = piece_ == Piece::WholeTime ? newvdra_001 : piece_ == Piece::SegmentTime ? newvdra_002 : nullptr) {
+            // The time labels come first, each with its tick; then the amplitude labels, at their rows.
             std::vector<WSCvdrawingArea::ScaleTick> ticks;
             const int left = area->qwidget()->x();
-            for (const ScaleLabel& label : content.labels)
-                ticks.push_back({label.box.center().x() - left, label.text});
-            for (std::size_t i = 0; i < ticks.size() && i < content.ticks.size(); ++i)
-                ticks[i].x = content.ticks[i].x1() - left;
+            std::size_t time = 0;
+            for (const ScaleLabel& label : content.labels) {
+                if (label.atRow)
+                    ticks.push_back({0, label.text, label.at});
+                else
+                    ticks.push_back({time < content.ticks.size() ? content.ticks[time++].x1() - left : label.box.center().x() - left, label.text});
+            }
             area->setScaleTicks(ticks);
         }
         if (!sameAs(content)) {

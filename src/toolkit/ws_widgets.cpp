@@ -601,31 +601,47 @@ private:
         if (tickStripFor_ != area_->ticks_ || tickStrip_.width() != width() || tickStripFont_ != painter.font()) {
             tickStripFor_ = area_->ticks_;
             tickStripFont_ = painter.font();
-            tickStrip_ = tickStrip(painter.font());
+            tickStrip_ = tickStrip(painter.font(), false);
+            rowStrip_ = tickStrip(painter.font(), true);
         }
         painter.drawImage(0, height() - tickStrip_.height(), tickStrip_);
+        painter.drawImage(0, 0, rowStrip_);
     }
 
-    QImage tickStrip(QFont font) const
+    // The time ticks as a strip along the bottom edge, or the row ticks as a column at the left
+    // edge, the area's height.
+    QImage tickStrip(QFont font, bool rows) const
     {
         if (font.pointSizeF() > 0)
             font.setPointSizeF(font.pointSizeF() * 0.85);
         else
             font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
         const QFontMetrics metrics(font);
-        const int high = metrics.height() + 4;
-        QImage strip(width(), high, QImage::Format_ARGB32_Premultiplied);
+        const int high = rows ? height() : metrics.height() + 4;
+        int wide = rows ? 0 : width();
+        for (const ScaleTick& tick : area_->ticks_)
+            if (rows && tick.y >= 0)
+                wide = std::max(wide, metrics.boundingRect(toQString(tick.text)).width() + 8);
+        QImage strip(std::max(wide, 1), high, QImage::Format_ARGB32_Premultiplied);
         strip.fill(Qt::transparent);
         QPainter painter(&strip);
         painter.setFont(font);
         for (const ScaleTick& tick : area_->ticks_) {
+            if ((tick.y >= 0) != rows)
+                continue;
             const QString text = toQString(tick.text);
             QRect box = metrics.boundingRect(text).adjusted(-2, 0, 2, 0);
-            box.moveTo(std::clamp(tick.x - box.width() / 2, 0, width() - box.width()), high - box.height() - 4);
+            if (rows)
+                box.moveTo(4, std::clamp(tick.y - box.height() / 2, 0, high - box.height()));
+            else
+                box.moveTo(std::clamp(tick.x - box.width() / 2, 0, width() - box.width()), high - box.height() - 4);
             painter.fillRect(box, QColor(255, 255, 255, 200));
             painter.setPen(QColor(40, 40, 40));
             painter.drawText(box, Qt::AlignCenter, text);
-            painter.drawLine(tick.x, high - 4, tick.x, high - 1);
+            if (rows)
+                painter.drawLine(0, tick.y, 3, tick.y);
+            else
+                painter.drawLine(tick.x, high - 4, tick.x, high - 1);
         }
         return strip;
     }
@@ -668,6 +684,7 @@ private:
     QImage screen_;
     QImage tickStrip_;
     std::vector<ScaleTick> tickStripFor_;
+    QImage rowStrip_;
     QFont tickStripFont_;
 };
 

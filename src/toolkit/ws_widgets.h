@@ -177,10 +177,12 @@ public:
     const ScreenMarks& screenMarks() const { return marks_; }
 
     // A scale along the bottom edge, on the screen only (like the notes, in no picture taken of the
-    // window): at each column x, a tick and its text.
+    // window): at each column x, a tick and its text. A tick with a row y (>= 0) stands at the left
+    // edge instead, at that row.
     struct ScaleTick {
         int x;
         std::string text;
+        int y = -1;
         bool operator==(const ScaleTick&) const = default;
     };
     void setScaleTicks(const std::vector<ScaleTick>& ticks);
