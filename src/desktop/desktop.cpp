@@ -7,6 +7,7 @@
 #include "desktop/importing.h"
 #include "desktop/overview.h"
 #include "desktop/readout.h"
+#include "desktop/menu_bar.h"
 #include "desktop/screen_layout.h"
 #include "desktop/save_and_copy.h"
 #include "session/session.h"
@@ -146,5 +147,5 @@ void installDesktopIntegration()
     installAccessibleNames();
     installDeviceChoices();
     installOverview();
-    installScreenLayout();
+    installScreenLayout(installMenuBar(window));
 }

@@ -22,7 +22,7 @@ const struct {
 
 } // namespace
 
-QMenuBar* installMenuBar(QWidget* window, void (*addShownParts)(QMenu& view))
+QMenuBar* installMenuBar(QWidget* window)
 {
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -38,8 +38,7 @@ QMenuBar* installMenuBar(QWidget* window, void (*addShownParts)(QMenu& view))
             menu->addSeparator();
             addSoundDeviceMenus(*menu);
         } else if (entry.menu == Menu::View) {
-            menu->addSeparator();
-            addShownParts(*menu);
+            menu->setObjectName(QStringLiteral("viewMenu")); // what the screen shows is added at its end
         } else if (entry.menu == Menu::Help) {
             QObject::connect(menu->addAction(QStringLiteral("The manual page: man qelm")), &QAction::triggered, showManualPlace);
         }

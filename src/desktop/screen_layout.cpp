@@ -1,7 +1,6 @@
 #include "desktop/screen_layout.h"
 
 #include "desktop/captions.h"
-#include "desktop/menu_bar.h"
 #include "desktop/overview.h"
 #include "desktop/readout_panel.h"
 #include "desktop/scales.h"
@@ -132,8 +131,13 @@ void showParts()
         }
 }
 
-void addShownParts(QMenu& view)
+void addShownParts(QMenuBar* bar)
 {
+    QMenu* found = bar->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    if (!found)
+        return;
+    QMenu& view = *found;
+    view.addSeparator();
     QAction* strip = view.addAction(QStringLiteral("Show the overview strip"));
     strip->setCheckable(true);
     QObject::connect(strip, &QAction::toggled, screen::showOverview);
@@ -182,7 +186,7 @@ protected:
 
 } // namespace
 
-void installScreenLayout()
+void installScreenLayout(QMenuBar* bar)
 {
     Shown& s = shown();
     s.overview = WSGFsetting(kOverviewSetting) != "hidden";
@@ -199,7 +203,7 @@ void installScreenLayout()
     auto* column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QMenuBar* bar = installMenuBar(window, addShownParts);
+    addShownParts(bar);
     column->setMenuBar(bar);
 
     s.splitter = new QSplitter(Qt::Vertical, window);

@@ -6,8 +6,10 @@
 // the strip's height are kept between runs.
 #pragma once
 
-// Lays the window out; call once everything it places is made.
-void installScreenLayout();
+class QMenuBar;
+
+// Lays the window out, the menu bar across its top; call once everything it places is made.
+void installScreenLayout(QMenuBar* bar);
 
 namespace screen {
 
