@@ -6,11 +6,14 @@
 #include "import/time_text.h"
 #include "desktop/desktop.h"
 #include "desktop/importing.h"
+#include "desktop/overview.h"
+#include "session/session.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolTip>
 
@@ -288,3 +291,88 @@ TEST_F(ImportWindowTest, ScriptVerbs)
 }
 
 } // namespace
+
+namespace {
+
+// A stereo WAV file: a tone of 441 Hz on the left, one of 3000 Hz on the right, each at half full scale.
+std::string stereoTones(const std::filesystem::path& folder, std::vector<int16_t>& left, std::vector<int16_t>& right)
+{
+    const long frames = 44100 * 3;
+    std::vector<int16_t> interleaved;
+    for (long k = 0; k < frames; ++k) {
+        left.push_back(int16_t(std::lround(16384 * std::sin(2 * M_PI * 441 * double(k) / 44100))));
+        right.push_back(int16_t(std::lround(16384 * std::sin(2 * M_PI * 3000 * double(k) / 44100))));
+        interleaved.push_back(left.back());
+        interleaved.push_back(right.back());
+    }
+    const wav::Bytes bytes = wav::riff("WAVE", {wav::fmtChunk(2), wav::dataChunk(interleaved)});
+    const std::string path = (folder / "tones.wav").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// Band b of the overview's middle column, in dBFS.
+float bandInTheMiddle(int band)
+{
+    const OverviewColumns& columns = overview::columns();
+    return columns.db[std::size_t(columns.size() / 2) * std::size_t(columns.bands) + std::size_t(band)];
+}
+
+} // namespace
+
+// One channel or the mix: the half second, the overview and the captions follow the choice, from
+// the batch verb and from the Sound menu.
+TEST_F(ImportWindowTest, OneChannelOrTheMixIsAnalysed)
+{
+    std::vector<int16_t> left, right;
+    const std::string file = stereoTones(dir_, left, right);
+    const auto heldIs = [](const std::vector<int16_t>& expected) {
+        long differing = 0;
+        for (long k = 0; k < maxsize; ++k)
+            differing += std::abs(int(siii[k]) - int(expected[std::size_t(k)])) > 1;
+        return differing;
+    };
+    const auto captions = [] { return newwin000->qwidget()->findChild<QLabel*>("captions")->text().toStdString(); };
+    std::vector<int16_t> mix(left.size());
+    for (std::size_t k = 0; k < mix.size(); ++k)
+        mix[k] = int16_t(std::lround((left[k] + right[k]) / 2.0));
+
+    run("import " + file + "\n");
+    EXPECT_EQ(session::held().channel, -1);
+    EXPECT_EQ(heldIs(mix), 0);
+    EXPECT_NE(captions().find("analysed as 44100 Hz mono: the mix of the channels"), std::string::npos) << captions();
+    ASSERT_TRUE(overview::waitUntilComputed(20000));
+    EXPECT_GT(bandInTheMiddle(1), -20);
+    EXPECT_GT(bandInTheMiddle(8), -20);
+
+    // 441 Hz lies in band 1, 3000 Hz in band 8 (64 bands of 344.5 Hz).
+    for (const auto& [verb, channel, tone, otherBand, name] :
+         {std::tuple{"channel 1", 0, &left, 8, "channel 1 (left)"}, std::tuple{"channel 2", 1, &right, 1, "channel 2 (right)"}}) {
+        SCOPED_TRACE(verb);
+        EXPECT_EQ(run(std::string(verb) + "\n"), "");
+        EXPECT_EQ(session::held().channel, channel);
+        EXPECT_EQ(heldIs(*tone), 0);
+        EXPECT_NE(captions().find(std::string("analysed as 44100 Hz mono: ") + name), std::string::npos) << captions();
+        ASSERT_TRUE(QTest::qWaitFor([] { return overview::computing() || overview::columns().size() > 0; }, 5000));
+        ASSERT_TRUE(overview::waitUntilComputed(20000));
+        EXPECT_LT(bandInTheMiddle(otherBand), -60);
+        EXPECT_GT(bandInTheMiddle(otherBand == 8 ? 1 : 8), -20);
+    }
+
+    // A channel the file lacks: the mix, and a note; words that are no channel: refused.
+    EXPECT_EQ(run("channel 3\n"), "note: tones.wav has 2 channels: the mix is analysed\n");
+    EXPECT_EQ(session::held().channel, -1);
+    EXPECT_EQ(batch("channel left\n").err, "qelm: test:1: 'left' is not 'mix' or a channel's number, 1 to 64\n");
+
+    // The Sound menu's choice, read on the import thread.
+    QMenu* channels = newwin000->qwidget()->findChild<QMenu*>("channelMenu");
+    ASSERT_NE(channels, nullptr);
+    emit channels->aboutToShow();
+    ASSERT_EQ(channels->actions().size(), 3);
+    EXPECT_EQ(channels->actions()[2]->text().toStdString(), "Channel 2 (right)");
+    channels->actions()[2]->trigger();
+    waitForImports();
+    EXPECT_EQ(session::held().channel, 1);
+    EXPECT_EQ(heldIs(right), 0);
+    run("channel mix\n");
+}

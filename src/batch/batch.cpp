@@ -186,6 +186,27 @@ private:
         return Failure{2, "'" + escapeControls(which) + "' is not 'next', 'prev', 'first' or 'last'"};
     }
 
+    // What imports analyse: "mix", or a channel by its number (1 is the first, the left).
+    std::optional<Failure> channel(const std::string& which)
+    {
+        int channel = -1;
+        if (which != "mix") {
+            const std::optional<long> number = parsePosition(which);
+            if (!number || *number < 1 || *number > 64)
+                return Failure{2, "'" + escapeControls(which) + "' is not 'mix' or a channel's number, 1 to 64"};
+            channel = int(*number - 1);
+        }
+        session::analyseChannel(channel);
+        const Held held = session::held();
+        if (held.source != Source::ImportedFile)
+            return std::nullopt;
+        const Outcome outcome = session::importFile(held.path, held.start);
+        if (outcome.carriedOut() && session::held().channel != channel)
+            out_ << "note: " << escapeControls(baseName(held.path)) << " has " << held.format.channels
+                 << (held.format.channels == 1 ? " channel" : " channels") << ": the mix is analysed\n";
+        return failureOf(outcome);
+    }
+
     std::optional<Failure> segment(const std::string& item) { return choose("newcomb_000", item); }
     std::optional<Failure> frame(const std::string& item) { return choose("newcomb_001", item); }
 
@@ -270,9 +291,10 @@ private:
     {
         const Held& held = session::held();
         OverviewSource source;
-        if (held.source == Source::WaveFile || held.source == Source::ImportedFile)
+        if (held.source == Source::WaveFile || held.source == Source::ImportedFile) {
             source.path = held.path;
-        else
+            source.channel = held.source == Source::ImportedFile ? held.channel : -1;
+        } else
             source.samples = session::keptSound();
         return failureOf(writeOverview(source, path));
     }
@@ -286,6 +308,7 @@ const BatchRun::Verb BatchRun::kVerbs[] = {
     {"import", Argument::Path, &BatchRun::importPath},
     {"seek", Argument::Word, &BatchRun::seek},
     {"page", Argument::Word, &BatchRun::page},
+    {"channel", Argument::Word, &BatchRun::channel},
     {"segment", Argument::Word, &BatchRun::segment},
     {"frame", Argument::Word, &BatchRun::frame},
     {"drag", Argument::Word, &BatchRun::drag},

@@ -48,7 +48,7 @@ WholeOverview makeWholeOverview(const OverviewSource& source, const std::atomic<
         std::copy(column.db.begin(), column.db.end(), columns.db.begin() + std::ptrdiff_t(c) * kOverviewBands);
     };
     const OverviewRequest request{source.path, 0, 0, kOverviewStripColumns,
-                                  pieces > 0 ? pieces : int(std::max(1u, std::thread::hardware_concurrency()))};
+                                  pieces > 0 ? pieces : int(std::max(1u, std::thread::hardware_concurrency())), source.channel};
     const OverviewOutcome outcome = source.samples ? summariseSamples(source.samples, kSampleRate, request, made, cancelled)
                                                    : summariseFile(request, made, cancelled);
     whole.rate = outcome.rate;

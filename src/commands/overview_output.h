@@ -16,6 +16,7 @@
 struct OverviewSource {
     std::string path;
     std::shared_ptr<const std::vector<int16_t>> samples;
+    int channel = -1; // of the file: one channel (from 0), or -1 for the mix of them all
 };
 
 struct WholeOverview {

@@ -1,6 +1,7 @@
 #include "desktop/captions.h"
 
 #include "commands/notes.h"
+#include "desktop/channel_menu.h"
 #include "desktop/importing.h"
 #include "import/time_text.h"
 #include "procs/proc_common.h"
@@ -60,9 +61,12 @@ std::string captionsText()
                        "segment " + std::to_string(selsize) + " samples (" + milliseconds(selsize) + "), frames of " +
                        std::to_string(selFreqSize) + " samples";
     const Held& held = session::held();
-    if (held.source == Source::ImportedFile)
+    if (held.source == Source::ImportedFile) {
         text += "\nfile " + std::to_string(held.format.rate) + " Hz " + channelsText(held.format.channels) + ", " + timeText(held.length) +
                 ", analysed as " + std::to_string(kSampleRate) + " Hz mono";
+        if (held.format.channels > 1)
+            text += ": " + channelName(held.channel, held.format.channels);
+    }
     if (const std::string quiet = quietNote(); !quiet.empty())
         text += "\n" + quiet;
     return text;

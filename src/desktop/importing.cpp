@@ -113,9 +113,9 @@ void importInBackground(const std::string& path, int64_t start, bool orSelectWav
     const uint64_t heldWhenAsked = session::timesHeldChanged();
     ++importsReading;
     newwin000->showNote("Reading " + baseName(path) + " ...");
-    std::thread([path, start, orSelectWave, asked, heldWhenAsked] {
+    std::thread([path, start, orSelectWave, asked, heldWhenAsked, channel = session::channelToAnalyse()] {
         const bool wave = orSelectWave && session::opensAsWave(path);
-        auto opened = std::make_shared<session::OpenedImport>(wave ? session::OpenedImport{} : session::openImport(path, start));
+        auto opened = std::make_shared<session::OpenedImport>(wave ? session::OpenedImport{} : session::openImport(path, start, channel));
         QMetaObject::invokeMethod(
             qApp,
             [path, wave, orSelectWave, opened, asked, heldWhenAsked] {

@@ -1,5 +1,6 @@
 #include "desktop/menu_bar.h"
 
+#include "desktop/channel_menu.h"
 #include "desktop/command_table.h"
 #include "desktop/help.h"
 
@@ -37,6 +38,7 @@ QMenuBar* installMenuBar(QWidget* window)
         if (entry.menu == Menu::Sound) {
             menu->addSeparator();
             addSoundDeviceMenus(*menu);
+            addChannelMenu(*menu);
         } else if (entry.menu == Menu::View) {
             menu->setObjectName(QStringLiteral("viewMenu")); // what the screen shows is added at its end
         } else if (entry.menu == Menu::Help) {

@@ -46,6 +46,7 @@ struct State {
     Strip* strip = nullptr;
     Kind kind = Kind::Nothing;
     std::string path;            // File: the file shown
+    int channel = -1;            // File: its channel shown (from 0), or -1: the mix
     std::shared_ptr<const std::vector<int16_t>> kept; // Kept: the two minutes kept from live
     int64_t liveColumns = 0;     // Live: the columns of what came that are complete
     std::string cacheKey;
@@ -73,7 +74,7 @@ State& state()
     return s;
 }
 
-std::string cacheKeyOf(const std::string& path) { return overviewCacheKey(path, state().width); }
+std::string cacheKeyOf(const std::string& path, int channel) { return overviewCacheKey(path, state().width, channel); }
 
 CacheFolder cache() { return CacheFolder(CacheFolder::usersFolder(), kCacheBytes); }
 
@@ -372,7 +373,7 @@ void startJob(int64_t first, int64_t count, bool whole)
     std::optional<OverviewKeeping> keeping;
     if (whole && s.kind == Kind::File && !s.cacheKey.empty())
         keeping = OverviewKeeping{cache(), s.cacheKey};
-    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, s.width, cores}, s.kept,
+    s.job = std::make_unique<OverviewJob>(OverviewRequest{s.path, first, whole ? 0 : count, s.width, cores, s.channel}, s.kept,
                                           std::move(keeping));
     s.poll->start();
     s.strip->redraw();
@@ -451,6 +452,7 @@ void reset(Kind kind)
     stopJob();
     s.kind = kind;
     s.path.clear();
+    s.channel = -1;
     s.cacheKey.clear();
     s.kept.reset();
     s.rate = 0;
@@ -466,12 +468,13 @@ void reset(Kind kind)
     s.strip->setNote({});
 }
 
-void showFile(const std::string& path)
+void showFile(const std::string& path, int channel)
 {
     State& s = state();
     reset(Kind::File);
     s.path = path;
-    s.cacheKey = cacheKeyOf(path);
+    s.channel = channel;
+    s.cacheKey = cacheKeyOf(path, channel);
     startJob(0, 0, true); // the cache folder is looked in on the job's thread
 }
 
@@ -556,7 +559,7 @@ void refit()
         s.whole = {};
         s.wholeDone = false;
         if (s.kind == Kind::File)
-            s.cacheKey = cacheKeyOf(s.path);
+            s.cacheKey = cacheKeyOf(s.path, s.channel);
         if (s.shown.count == 0 || (s.shown.first == 0 && s.shown.count == s.frames))
             startJob(0, 0, true);
         else
@@ -598,8 +601,9 @@ void refresh()
         clearStrip("The whole of an imported file, or the last two minutes of live sound, shows here");
         return;
     }
-    if (s.kind != Kind::File || held.path != s.path || cacheKeyOf(held.path) != s.cacheKey)
-        showFile(held.path);
+    const int channel = held.source == Source::ImportedFile ? held.channel : -1;
+    if (s.kind != Kind::File || held.path != s.path || channel != s.channel || cacheKeyOf(held.path, channel) != s.cacheKey)
+        showFile(held.path, channel);
     followHeld();
 }
 

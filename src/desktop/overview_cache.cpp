@@ -7,13 +7,14 @@
 #include <cstring>
 #include <sys/stat.h>
 
-std::string overviewCacheKey(const std::string& path, int columns)
+std::string overviewCacheKey(const std::string& path, int columns, int channel)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return {};
     return "overview 1\n" + path + "\n" + std::to_string(status.st_size) + "\n" +
-           std::to_string(int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + "\n" + std::to_string(columns);
+           std::to_string(int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + "\n" + std::to_string(columns) +
+           (channel >= 0 ? "\nchannel " + std::to_string(channel) : std::string());
 }
 
 // Rate, frames, readable, columns and bands, then every column's lowest, highest and band values.

@@ -19,7 +19,7 @@ struct KeptOverview {
 constexpr int64_t kMostRate = 1 << 22, kMostFrames = int64_t(384000) * 7 * 24 * 3600;
 
 // Empty when the file cannot be looked at.
-std::string overviewCacheKey(const std::string& path, int columns);
+std::string overviewCacheKey(const std::string& path, int columns, int channel = -1);
 
 std::string packOverview(const KeptOverview& kept);
 // Nothing unless the bytes are a packed overview of that many columns of the bands the program makes.

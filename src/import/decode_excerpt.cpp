@@ -184,7 +184,7 @@ struct OpenImport {
     explicit OpenImport(std::unique_ptr<Decoder> opened) : decoder(std::move(opened)), whole(*decoder) {}
 };
 
-std::unique_ptr<OpenImport> openImport(const std::string& path, std::string& reason)
+std::unique_ptr<OpenImport> openImport(const std::string& path, int channel, std::string& reason)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
@@ -208,6 +208,7 @@ std::unique_ptr<OpenImport> openImport(const std::string& path, std::string& rea
         reason = "it has " + std::to_string(source.channels) + " channels; at most 64 can be read";
     if (!reason.empty())
         return nullptr;
+    opened.decoder->chooseChannel(channel);
     return std::make_unique<OpenImport>(std::move(opened.decoder));
 }
 
@@ -228,14 +229,15 @@ ImportResult readExcerpt(OpenImport& open, int64_t start)
     excerpt.start = start;
     excerpt.length = whole.length();
     excerpt.source = open.decoder->format();
+    excerpt.channel = open.decoder->channel();
     return {std::move(excerpt), {}};
 }
 
 } // namespace
 
-extern "C" void* qelmOpenImport(const char* path, std::string* reason)
+extern "C" void* qelmOpenImport(const char* path, int channel, std::string* reason)
 {
-    return openImport(path, *reason).release();
+    return openImport(path, channel, *reason).release();
 }
 
 extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer)

@@ -1,4 +1,5 @@
-// Half a second of any recording, as "select WAVE" takes it: one channel, 44.1 kHz, 16 bits.
+// Half a second of any recording, as "select WAVE" takes it: one channel (the mean of the file's, or
+// one of them), 44.1 kHz, 16 bits.
 //
 // The file is seen as if wholly resampled to 44.1 kHz (libsoxr, very high quality); an excerpt
 // is a stretch of that, read and resampled with a margin on either side, so its cost does not
@@ -20,6 +21,7 @@ struct Excerpt {
     int64_t length = 0;           // the whole file, in samples at 44.1 kHz
     long clipped = 0;             // samples of the excerpt beyond full scale, kept at its ends
     SourceFormat source;
+    int channel = -1;             // the channel read (from 0), or -1: the mean of them all
 };
 
 struct ImportResult {
@@ -35,7 +37,8 @@ public:
         std::unique_ptr<ImportedFile> file; // null when it cannot be imported
         std::string reason;                 // then why
     };
-    static Opened open(const std::string& path);
+    // Read as one channel (from 0), or the mean of them all (-1, or a channel the file lacks).
+    static Opened open(const std::string& path, int channel = -1);
 
     ~ImportedFile();
     ImportedFile(const ImportedFile&) = delete;

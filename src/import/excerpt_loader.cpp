@@ -11,7 +11,7 @@
 namespace {
 
 struct Entries {
-    void* (*open)(const char*, std::string*) = nullptr;
+    void* (*open)(const char*, int, std::string*) = nullptr;
     void (*read)(void*, int64_t, ImportResult*) = nullptr;
     void (*close)(void*) = nullptr;
     void (*summarise)(const OverviewRequest*, const OverviewMade*, const std::atomic<bool>*, OverviewOutcome*) = nullptr;
@@ -37,7 +37,7 @@ Entries loadModule()
         if (path.empty() || ::access(path.c_str(), R_OK) != 0)
             continue;
         if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            entries.open = reinterpret_cast<void* (*)(const char*, std::string*)>(::dlsym(module, "qelmOpenImport"));
+            entries.open = reinterpret_cast<void* (*)(const char*, int, std::string*)>(::dlsym(module, "qelmOpenImport"));
             entries.read = reinterpret_cast<void (*)(void*, int64_t, ImportResult*)>(::dlsym(module, "qelmReadExcerpt"));
             entries.close = reinterpret_cast<void (*)(void*)>(::dlsym(module, "qelmCloseImport"));
             entries.summarise = reinterpret_cast<decltype(entries.summarise)>(::dlsym(module, "qelmSummarise"));
@@ -61,12 +61,12 @@ const Entries& module()
 
 } // namespace
 
-ImportedFile::Opened ImportedFile::open(const std::string& path)
+ImportedFile::Opened ImportedFile::open(const std::string& path, int channel)
 {
     if (!module().open)
         return {nullptr, module().missing};
     std::string reason;
-    void* handle = module().open(path.c_str(), &reason);
+    void* handle = module().open(path.c_str(), channel, &reason);
     if (!handle)
         return {nullptr, reason};
     return {std::unique_ptr<ImportedFile>(new ImportedFile(handle)), {}};

@@ -144,14 +144,19 @@ public:
                 const int64_t at = next_ + i - first;
                 if (at < 0)
                     continue;
-                double sum = 0;
-                for (int channel = 0; channel < format_.channels; ++channel)
-                    sum += sampleAt(frame_, channel, i);
+                double value = 0;
+                if (channel_ >= 0) {
+                    value = sampleAt(frame_, channel_, i);
+                } else {
+                    for (int channel = 0; channel < format_.channels; ++channel)
+                        value += sampleAt(frame_, channel, i);
+                    value /= format_.channels;
+                }
                 if (at < count) {
-                    mono[std::size_t(at)] = sum / format_.channels;
+                    mono[std::size_t(at)] = value;
                     filled = std::max(filled, at + 1);
                 } else if (at == count + int64_t(carried_.size())) {
-                    carried_.push_back(sum / format_.channels);
+                    carried_.push_back(value);
                 }
             }
             next_ += frame_->nb_samples;

@@ -6,8 +6,9 @@
 #include "import/excerpt.h"
 #include "import/overview.h"
 
-// An open file, or null with the reason it cannot be imported.
-extern "C" void* qelmOpenImport(const char* path, std::string* reason);
+// An open file, read as one channel (from 0) or the mean of them all (-1), or null with the
+// reason it cannot be imported.
+extern "C" void* qelmOpenImport(const char* path, int channel, std::string* reason);
 // The excerpt of an open file starting at start.
 extern "C" void qelmReadExcerpt(void* file, int64_t start, ImportResult* answer);
 extern "C" void qelmCloseImport(void* file);

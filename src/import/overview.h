@@ -17,7 +17,7 @@ constexpr int kOverviewBands = 64;
 constexpr double kQuietMeanSquare = 0.5e-6;
 
 struct OverviewColumn {
-    float low = 0, high = 0;                  // the extremes of the mean of the channels, full scale 1
+    float low = 0, high = 0;                  // the extremes of the mean of the channels (or the one asked for), full scale 1
     std::array<float, kOverviewBands> db{};    // power per band in dBFS: a full-scale sine at a bin's centre is 0
     // Of the same mean: the first frame whose magnitude is the column's largest; the frames at or
     // beyond full scale (16-bit full scale, 32767/32768, or more); the frames in quiet stretches
@@ -30,6 +30,7 @@ struct OverviewRequest {
     int64_t first = 0, count = 0;  // the frames summarised, at the file's own rate; count 0: to the end
     int columns = 0;
     int pieces = 1;                // read side by side by up to so many threads (at most 4), each with its own decoders
+    int channel = -1;              // the channel summarised (from 0), or -1 for the mean of them all
 };
 
 struct OverviewOutcome {

@@ -4,5 +4,12 @@
 
 OverviewOutcome summarise(const OverviewRequest& request, const OverviewMade& made, const std::atomic<bool>& cancelled)
 {
-    return summariseWith([&request] { return openDecoder(request.path); }, request, made, cancelled);
+    return summariseWith(
+        [&request] {
+            OpenedDecoder opened = openDecoder(request.path);
+            if (opened.decoder)
+                opened.decoder->chooseChannel(request.channel);
+            return opened;
+        },
+        request, made, cancelled);
 }

@@ -187,6 +187,10 @@ public:
             const sf_count_t wanted = std::min<int64_t>(kBlock, count - int64_t(mono.size()));
             const sf_count_t got = sf_readf_double(file_, block.data(), wanted);
             for (sf_count_t frame = 0; frame < got; ++frame) {
+                if (channel_ >= 0) {
+                    mono.push_back(block[std::size_t(frame * channels + channel_)]);
+                    continue;
+                }
                 double sum = 0;
                 for (int channel = 0; channel < channels; ++channel)
                     sum += block[std::size_t(frame * channels + channel)];

@@ -20,6 +20,7 @@ namespace {
 bool asking = false;
 Held held_;
 std::shared_ptr<ImportedFile> importedFile; // the imported file's decoder, kept open for the next page
+int analysedChannel = -1;                   // what imports read: a channel (from 0), or -1 for the mix
 // Every load counts one; a take or a freeze is saved while savedGeneration equals it.
 uint64_t heldGeneration = 0, savedGeneration = 0;
 uint64_t recordingGenerationBeforeOpen = 0;
@@ -124,6 +125,7 @@ Outcome loadResult(ImportResult result, std::string path, int64_t start)
     held.length = excerpt.length;
     held.format = excerpt.source;
     held.clipped = excerpt.clipped;
+    held.channel = excerpt.channel;
     nowHolding(std::move(held), true);
     return Outcome::done();
 }
@@ -209,10 +211,10 @@ bool opensAsWave(const std::string& path)
 
 Outcome openOrImport(const std::string& path) { return opensAsWave(path) ? open(path) : importFile(path, 0); }
 
-OpenedImport openImport(const std::string& path, int64_t start)
+OpenedImport openImport(const std::string& path, int64_t start, int channel)
 {
     OpenedImport opened{path, start, nullptr, {}};
-    ImportedFile::Opened file = ImportedFile::open(path);
+    ImportedFile::Opened file = ImportedFile::open(path, channel);
     if (!file.file) {
         opened.result.reason = file.reason;
         return opened;
@@ -243,8 +245,12 @@ Outcome importFile(const std::string& path, int64_t start)
 {
     if (!mayDropForImport())
         return Outcome::kept();
-    return holdImport(openImport(path, start));
+    return holdImport(openImport(path, start, analysedChannel));
 }
+
+int channelToAnalyse() { return analysedChannel; }
+
+void analyseChannel(int channel) { analysedChannel = channel < 0 ? -1 : channel; }
 
 Outcome seek(int64_t start)
 {

@@ -33,6 +33,7 @@ struct Held {
     int64_t length = 0;  // ImportedFile: the whole file, in samples at 44.1 kHz
     SourceFormat format; // ImportedFile: the file as its library reads it
     long clipped = 0;    // ImportedFile: samples of the excerpt beyond full scale
+    int channel = -1;    // ImportedFile: the channel analysed (from 0), or -1: the mix of them all
 };
 
 namespace session {
@@ -73,7 +74,11 @@ struct OpenedImport {
     std::shared_ptr<ImportedFile> file; // null when it cannot be imported
     ImportResult result;                // the excerpt, or why not
 };
-OpenedImport openImport(const std::string& path, int64_t start);
+OpenedImport openImport(const std::string& path, int64_t start, int channel = -1);
+// What imports analyse from now on: one channel (from 0) of files that have it, or the mix of them
+// all (-1); kept until changed. What is held is imported again by the caller.
+int channelToAnalyse();
+void analyseChannel(int channel);
 bool mayDropForImport();
 // Counts every change of what is held.
 uint64_t timesHeldChanged();
