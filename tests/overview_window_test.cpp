@@ -270,6 +270,12 @@ TEST_F(OverviewWindowTest, ACutFileIsMarkedWhereItStopsBeingReadable)
     importAndWait(kFiles + "/aac_44100_stereo.aac");
     EXPECT_EQ(overview::columns().readableColumns, -1);
     EXPECT_EQ(overview::note(), "");
+
+    // Read back from the cache folder, the Ogg file is still said to be cut.
+    importAndWait(kFiles + "/cut_vorbis_48000_stereo.ogg");
+    EXPECT_TRUE(overview::fromCache());
+    EXPECT_EQ(overview::columns().readableColumns, -1);
+    EXPECT_EQ(overview::note(), "cut short at " + timeText(overview::span().frames * 44100 / 48000) + ": its end is missing");
 }
 
 TEST_F(OverviewWindowTest, NothingLongHeldLeavesTheStripSayingWhatItIsFor)

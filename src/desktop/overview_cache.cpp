@@ -39,7 +39,7 @@ std::optional<KeptOverview> unpackOverview(const std::string& bytes, int columns
         return std::nullopt;
     std::memcpy(header, bytes.data(), sizeof header);
     const int64_t rate = header[0], frames = header[1], readable = header[2], bands = header[4];
-    if (rate <= 0 || rate > kMostRate || frames <= 0 || frames > kMostFrames || (readable != -1 && (readable < 0 || readable >= frames)) ||
+    if (rate <= 0 || rate > kMostRate || frames <= 0 || frames > kMostFrames || (readable != -1 && (readable < 0 || readable > frames)) ||
         header[3] != columns || bands != kOverviewBands ||
         bytes.size() != sizeof header + sizeof(float) * std::size_t(columns) * std::size_t(2 + bands))
         return std::nullopt;

@@ -11,7 +11,7 @@
 struct KeptOverview {
     int rate = 0;
     int64_t frames = 0;
-    int64_t readable = -1; // where reading stopped short; -1: all of it
+    int64_t readable = -1; // where reading stopped short (frames: the file is cut and its end missing); -1: all of it
     OverviewColumns columns;
 };
 

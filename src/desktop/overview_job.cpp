@@ -81,7 +81,8 @@ void OverviewJob::Shared::run()
                                     : summariseFile(request, made, cancelled);
     // Kept before it is told finished, so that the next look for the same file finds it.
     if (keeping && !summary.cancelled && summary.rate > 0 && summary.readable > 0) {
-        const int64_t readable = summary.cut && summary.readable < summary.count ? request.first + summary.readable : -1;
+        // A file cut where its header states no length (Ogg, Opus) is kept as cut at its end.
+        const int64_t readable = !summary.cut ? -1 : summary.readable < summary.count ? request.first + summary.readable : summary.frames;
         std::unique_lock lock(mutex);
         const KeptOverview kept{summary.rate, summary.frames, readable, columns};
         lock.unlock();

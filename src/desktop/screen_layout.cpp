@@ -82,7 +82,6 @@ void shareHeight()
     s.splitter->setSizes({room - lower, lower});
 }
 
-
 // The side column follows the board's width; the built widgets never move.
 void layOutBoard()
 {
