@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -34,24 +35,26 @@ protected:
     }
 
     // Presses the keys; when the file dialog has opened, notes where it started and what it
-    // proposes, then accepts path (or cancels when path is empty).
+    // proposes, then accepts path (or cancels when path is empty). The answer is given again until
+    // the dialog takes it: right after it opens, Qt's dialog may still be reading its folder.
     void answerDialog(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::string& path = {})
     {
         started_.clear();
         proposed_.clear();
         newFolderButton_ = false;
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [this, poll, path] {
+        QTimer poll;
+        bool seen = false;
+        QObject::connect(&poll, &QTimer::timeout, [this, &seen, path] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            poll->stop();
-            poll->deleteLater();
-            started_ = dialog->directory().absolutePath().toStdString();
-            if (!dialog->selectedFiles().isEmpty())
-                proposed_ = QFileInfo(dialog->selectedFiles().first()).fileName().toStdString();
-            const auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
-            newFolderButton_ = button && button->isVisibleTo(dialog) && button->isEnabled();
+            if (!std::exchange(seen, true)) {
+                started_ = dialog->directory().absolutePath().toStdString();
+                if (!dialog->selectedFiles().isEmpty())
+                    proposed_ = QFileInfo(dialog->selectedFiles().first()).fileName().toStdString();
+                const auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+                newFolderButton_ = button && button->isVisibleTo(dialog) && button->isEnabled();
+            }
             if (path.empty()) {
                 dialog->reject();
             } else {
@@ -59,8 +62,8 @@ protected:
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as the Open button does
             }
         });
-        poll->start(10);
-        QTest::keyClick(newwin000->qwidget(), key, modifiers);
+        poll.start(10);
+        QTest::keyClick(newwin000->qwidget(), key, modifiers); // returns once the dialog is answered
     }
 
     std::filesystem::path chosen_;

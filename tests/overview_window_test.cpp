@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "desktop/help.h"
 #include "desktop/overview.h"
+#include "desktop/overview_span.h"
 #include "desktop/overview_cache.h"
 #include "files/cache_folder.h"
 #include "draw/overview_draw.h"
@@ -344,3 +345,36 @@ TEST_F(OverviewWindowTest, AHostileKeptEntryIsPassedOverAndMadeAgain)
 }
 
 } // namespace
+
+// The arithmetic between the file's frames and the strip's columns, worked by hand: 4,000 frames
+// from frame 1,000 on 400 columns, in a file of 10,000.
+TEST(StripSpanTest, FramesAndColumnsZoomPanAndDrag)
+{
+    const StripSpan span{1000, 4000, 400};
+    EXPECT_DOUBLE_EQ(span.columnOf(1000), 0);
+    EXPECT_DOUBLE_EQ(span.columnOf(3000), 200);
+    EXPECT_EQ(span.frameAt(200), 3000);
+    EXPECT_EQ(span.frameAt(0.5), 1005);
+    const struct {
+        const char* what;
+        StripSpan got;
+        int64_t first, count;
+    } cases[] = {
+        // Half as long about column 100 (frame 2,000), which stays under it: 2,000 - 100 * 2,000 / 400.
+        {"zoom in about column 100", span.zoomedAbout(0.5, 100, 10000, 100), 1500, 2000},
+        {"zoom in past the finest", span.zoomedAbout(0.001, 100, 10000, 100), 1975, 100},
+        {"zoom out past the file", span.zoomedAbout(100, 100, 10000, 100), 0, 10000},
+        {"half a page later", span.pannedBy(0.5, 10000), 3000, 4000},
+        {"ten pages later: the end", span.pannedBy(10, 10000), 6000, 4000},
+        {"centred on frame 9,000: the end", span.centredOn(9000, 10000), 6000, 4000},
+        {"centred on frame 3,500", span.centredOn(3500, 10000), 1500, 4000},
+        {"dragged 40 columns right: earlier", span.draggedBy(40, 10000), 600, 4000},
+        {"dragged far left: the end", span.draggedBy(-1000, 10000), 6000, 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got.first, c.first);
+        EXPECT_EQ(c.got.count, c.count);
+        EXPECT_EQ(c.got.columns, 400);
+    }
+}

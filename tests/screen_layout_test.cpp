@@ -262,10 +262,12 @@ TEST_F(ScreenLayoutTest, TheMenuBarAndTheOverviewRunAcrossTheTopAndTheBuiltWindo
     window->resize(1358, 688); // a 1366x720 screen, less a frame
     QTest::qWait(0);
     // The built widgets keep their built places relative to each other, on one board.
-    for (WSCbase* object : WSGIappObjectList()->all())
-        if (object->getParent() == newwin000)
+    for (WSCbase* object : WSGIappObjectList()->all()) {
+        if (object->getParent() == newwin000) {
             EXPECT_EQ(object->qwidget()->pos(), QPoint(std::stoi(object->getProperty(WSNx).getString()), std::stoi(object->getProperty(WSNy).getString())))
                 << object->getInstanceName();
+        }
+    }
     const QRect bar = inWindow(window->findChild<QMenuBar*>()), strip = inWindow(overview::strip());
     const QRect board = inWindow(newwin000->board()), line = inWindow(newwin000->statusLine());
     EXPECT_EQ(bar.topLeft(), QPoint(0, 0));

@@ -1,7 +1,10 @@
-// The overview strip beside the views: the whole of the file the held half second comes from (its
-// envelope above a coarse spectrogram, a time axis, the held half second as a band), computed in
-// the background and kept in the user's cache folder. A click takes the half second centred there,
-// the band can be dragged, the wheel zooms down to 5 ms a column. Drawn on the screen only.
+// The overview: the whole of the file the held half second comes from (its envelope above a coarse
+// spectrogram, a time axis, the held half second as a band), computed in the background and kept
+// in the user's cache folder, shown on a strip across the window. One object, owned by the window,
+// holds what it shows and follows the session; the strip (overview_strip.h) paints and turns the
+// mouse into requests (a click takes the half second centred there, the band can be dragged, the
+// wheel zooms down to 5 ms a column); the arithmetic between frames and columns is in
+// overview_span.h. Drawn on the screen only.
 #pragma once
 
 #include "draw/overview_draw.h"
