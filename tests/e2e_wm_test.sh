@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox) on a real X server (Xvfb): the window's class matches the
-# desktop entry, the whole window fits 1366x720, the menu bar answers the mouse, and after the window has been moved the file dialog and a refusal's message box
+# desktop entry, the whole window fits 1366x720 and may be resized and maximised, the menu bar answers the mouse, and after the window has been moved the file dialog and a refusal's message box
 # open 20 pixels right of and below it; after a question answered Yes the window has the keyboard
 # again; closing it from the title bar while sound plays ends qelm cleanly. Run under xvfb-run.
 # Run on a 1366x720 screen (a 1366x768 one less a desktop panel).
@@ -55,6 +55,14 @@ read -r width height <<< "$size"
 outer_width=$((width + left + right)) outer_height=$((height + top + bottom))
 [ "$outer_width" -le 1366 ] && [ "$outer_height" -le 720 ] ||
   fail "the window with its frame is ${outer_width}x${outer_height}, more than 1366x720"
+
+# The user may resize and maximise it: the window manager offers both (it does not for a window
+# whose least and largest sizes are one).
+checks=$((checks + 1))
+actions=$(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)
+for action in _NET_WM_ACTION_RESIZE _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT; do
+  case "$actions" in *"$action"*) ;; *) fail "the window manager does not offer $action: $actions" ;; esac
+done
 
 xdotool windowmove "$main" 4 30
 mx=4 my=30 # xdotool places the client area there
