@@ -2,10 +2,12 @@
 
 #include "audio/sound_output.h"
 #include "batch/script_reader.h"
+#include "commands/endings.h"
 #include "commands/live.h"
 #include "commands/overview_output.h"
 #include "commands/snapshot.h"
 #include "import/time_text.h"
+#include "procs/dialogs.h"
 #include "session/session.h"
 #include "toolkit/ws.h"
 
@@ -114,8 +116,14 @@ public:
                                       << dialog.getProperty(WSNy).getString()
                                       << "): " << dialog.getProperty(WSNlabelString).getString() << '\n';
                              });
+        // What ends on its own while the script runs is a message, as the window shows it.
+        windowsTeller_ = setEndingTeller([](const Outcome& outcome) { showMessageBesideWindow(outcome.text); });
     }
-    ~BatchRun() { WSGFsetDialogAnswers(nullptr, nullptr); }
+    ~BatchRun()
+    {
+        WSGFsetDialogAnswers(nullptr, nullptr);
+        setEndingTeller(std::move(windowsTeller_));
+    }
     BatchRun(const BatchRun&) = delete;
     BatchRun& operator=(const BatchRun&) = delete;
 
@@ -300,6 +308,7 @@ private:
     }
 
     std::ostream& out_;
+    EndingTeller windowsTeller_; // a script run inside the window gives the window its teller back
 };
 
 const BatchRun::Verb BatchRun::kVerbs[] = {

@@ -2,9 +2,9 @@
 
 #include "audio/sound_input.h"
 #include "audio/sound_output.h"
+#include "commands/endings.h"
 #include "commands/notes.h"
 #include "draw/cmnDraw.h"
-#include "procs/dialogs.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -130,9 +130,9 @@ void installListening()
         played = {};
         refreshScreenMarks();
         if (how == sound::PlayEnd::ServerGone)
-            showMessageBesideWindow("The sound server went away; the sound stopped");
+            tellEnding(Outcome::refused("The sound server went away; the sound stopped"));
         else if (how == sound::PlayEnd::DeviceGone)
-            showMessageBesideWindow("The audio output device went away; the sound stopped");
+            tellEnding(Outcome::refused("The audio output device went away; the sound stopped"));
     });
     WSGFsetProcedureObserver("listen", whenProcedureRan);
     refreshScreenMarks();

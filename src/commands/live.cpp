@@ -1,10 +1,10 @@
 #include "commands/live.h"
 
 #include "audio/sound_input.h"
+#include "commands/endings.h"
 #include "commands/listen.h"
 #include "commands/open.h"
 #include "commands/record.h"
-#include "procs/dialogs.h"
 #include "procs/proc_common.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -102,7 +102,7 @@ void inputEnded(sound::RecordingEnd how)
     if (!live || how == sound::RecordingEnd::Cancelled)
         return;
     freezeLive();
-    showMessageBesideWindow("No audio input is available");
+    tellEnding(Outcome::refused("No audio input is available"));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "commands/record.h"
 
 #include "audio/sound_input.h"
+#include "commands/endings.h"
 #include "commands/listen.h"
 #include "files/replace_files.h"
-#include "procs/dialogs.h"
 #include "state/analysis_state.h"
 #include "state/wave_writer.h"
 
@@ -56,10 +56,10 @@ void installRecording(std::function<bool(const std::string& name, const std::vec
             lastTaken = takeRecording && takeRecording(recordingName, sound::recordedSamples());
             break;
         case sound::RecordingEnd::InputStopped:
-            showMessageBesideWindow("The audio input stopped; nothing was recorded");
+            tellEnding(Outcome::refused("The audio input stopped; nothing was recorded"));
             break;
         case sound::RecordingEnd::NoSound:
-            showMessageBesideWindow("The audio input gave no sound for two seconds; nothing was recorded");
+            tellEnding(Outcome::refused("The audio input gave no sound for two seconds; nothing was recorded"));
             break;
         case sound::RecordingEnd::Cancelled:
             break;

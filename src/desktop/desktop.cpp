@@ -7,8 +7,10 @@
 #include "desktop/importing.h"
 #include "desktop/overview.h"
 #include "desktop/readout.h"
+#include "commands/endings.h"
 #include "desktop/menu_bar.h"
 #include "desktop/screen_layout.h"
+#include "desktop/telling.h"
 #include "desktop/save_and_copy.h"
 #include "session/session.h"
 #include "state/analysis_state.h"
@@ -141,6 +143,7 @@ void installDesktopIntegration()
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     WSGFquitWhenDestroyed(window);
+    setEndingTeller(tell);
     installKeys(window);
     installImporting();
     installTooltips();
