@@ -79,8 +79,5 @@ void installAccessibleNames()
     nameValueLabels();
     // What is held changes by the session; the position by the slider's and the buttons' procedures.
     session::listen("accessibility", nameValueLabels);
-    WSGFsetProcedureObserver("accessibility", [](WSCbase*, int trigger) {
-        if (trigger != WSEV_EXPOSE) // it only copies a picture to the screen
-            nameValueLabels();
-    });
+    session::listenToViews("accessibility", nameValueLabels);
 }

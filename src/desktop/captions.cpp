@@ -144,10 +144,7 @@ void installCaptions()
         qApp->installEventFilter(clearer);
     }
     session::listen("captions", follow);
-    WSGFsetProcedureObserver("captions", [](WSCbase*, int trigger) {
-        if (trigger != WSEV_EXPOSE) // it only copies a picture to the screen
-            follow();
-    });
+    session::listenToViews("captions", follow);
     follow();
 }
 

@@ -85,6 +85,7 @@ std::optional<long> shownOffset() { return fileTimeChosen() ? heldOffset() : std
 // A time in the file, m:ss or h:mm:ss, with so many decimals of a second.
 std::string fileTimeText(double seconds, int decimals)
 {
+    decimals = std::clamp(decimals, 0, 6);
     const double scale = std::pow(10.0, decimals);
     const long long units = std::llround(seconds * scale), whole = units / (long long)scale;
     char text[64];
@@ -501,12 +502,8 @@ void installScales()
             followAll();
     });
     live->start();
-    // The selectors, the slider and the steps run procedures; the maps renew through them too. An
-    // expose only copies a picture to the screen, many times a second while live.
-    WSGFsetProcedureObserver("scales", [](WSCbase*, int trigger) {
-        if (trigger != WSEV_EXPOSE)
-            followAll();
-    });
+    // The selectors, the slider and the steps change the views; the maps renew through them too.
+    session::listenToViews("scales", followAll);
 }
 
 void placeScales(bool shown)

@@ -11,7 +11,8 @@
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
-#include <map>
+#include <algorithm>
+#include <vector>
 #include <memory>
 #include <sys/stat.h>
 
@@ -25,7 +26,20 @@ int analysedChannel = -1;                   // what imports read: a channel (fro
 uint64_t heldGeneration = 0, savedGeneration = 0;
 uint64_t recordingGenerationBeforeOpen = 0;
 bool askedBeforeOpen = false; // open() asked already: the press of "select WAVE" it makes does not ask again
-std::map<std::string, std::function<void()>> listeners;
+// Who is told of changes, in the order they began to listen: of what is held, and of the views.
+using Listeners = std::vector<std::pair<std::string, std::function<void()>>>;
+Listeners heldListeners, viewListeners;
+
+void subscribe(Listeners& listeners, const std::string& who, std::function<void()> listener)
+{
+    const auto at = std::find_if(listeners.begin(), listeners.end(), [&who](const auto& entry) { return entry.first == who; });
+    if (at != listeners.end() && listener)
+        at->second = std::move(listener);
+    else if (at != listeners.end())
+        listeners.erase(at);
+    else if (listener)
+        listeners.emplace_back(who, std::move(listener));
+}
 // A frozen live sound: the two minutes kept before the freeze, and its name.
 std::shared_ptr<const std::vector<int16_t>> keptLive;
 std::string keptName;
@@ -39,11 +53,13 @@ Held heldAs(Source source, std::string name, std::string path = {})
     return held;
 }
 
-void announce()
+void announce(const Listeners& listeners)
 {
-    for (const auto& [who, listener] : listeners)
+    for (const auto& [who, listener] : Listeners(listeners)) // a listener may listen anew
         listener();
 }
+
+void announce() { announce(heldListeners); }
 
 // What is held now came from source; saved says whether nothing of it would be lost.
 void nowHolding(Held held, bool saved)
@@ -163,7 +179,11 @@ void install(bool askBeforeDropping)
         nowHolding(std::move(held), false);
     });
     WSGFsetProcedureGuard("session", beforeSelectWave);
-    WSGFsetProcedureObserver("session", afterSelectWave);
+    WSGFsetProcedureObserver("session", [](WSCbase* widget, int trigger) {
+        afterSelectWave(widget, trigger);
+        if (trigger != WSEV_EXPOSE) // an expose only copies a picture to the screen
+            announce(viewListeners);
+    });
     listen("screen marks", refreshScreenMarks);
 }
 
@@ -175,13 +195,9 @@ bool unsaved()
     return take && savedGeneration != heldGeneration;
 }
 
-void listen(const std::string& who, std::function<void()> listener)
-{
-    if (listener)
-        listeners[who] = std::move(listener);
-    else
-        listeners.erase(who);
-}
+void listen(const std::string& who, std::function<void()> listener) { subscribe(heldListeners, who, std::move(listener)); }
+
+void listenToViews(const std::string& who, std::function<void()> listener) { subscribe(viewListeners, who, std::move(listener)); }
 
 bool mayDrop()
 {

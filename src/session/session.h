@@ -47,8 +47,12 @@ const Held& held();
 // True while a take or a frozen live sound is held and was not saved since it was made.
 bool unsaved();
 
-// Told once after every change of what is held, and when sound starts or ends.
+// Told once after every change of what is held, and when sound starts or ends; in the order they
+// began to listen (listening again under the same name replaces, an empty listener stops).
 void listen(const std::string& who, std::function<void()> listener);
+// Told after each of the window's procedures that may change the views while what is held stays
+// (the slider, the selectors, the steps), not after those that only copy a picture to the screen.
+void listenToViews(const std::string& who, std::function<void()> listener);
 
 // True when nothing unsaved would be lost, or the user agrees to lose it.
 bool mayDrop();
