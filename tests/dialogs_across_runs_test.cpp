@@ -28,6 +28,9 @@ protected:
     {
         if (!std::getenv("QELM_TEST_CONFIG"))
             GTEST_SKIP() << "needs QELM_TEST_CONFIG (ctest sets it for dialogs_first_run and dialogs_second_run)";
+        // The first run starts from nothing, not from what a run before it left.
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).rfind("FirstRun", 0) == 0)
+            std::filesystem::remove_all(std::getenv("QELM_TEST_CONFIG"));
         WindowTest::SetUp();
         installDesktopIntegration();
         QApplication::setActiveWindow(newwin000->qwidget());
@@ -73,7 +76,6 @@ protected:
 
 TEST_F(DialogsAcrossRunsTest, FirstRunStartsAtHomeThenInTheFolderChosen)
 {
-    std::filesystem::remove_all(std::getenv("QELM_TEST_CONFIG"));
     std::filesystem::remove_all(chosen_);
     std::filesystem::create_directories(chosen_);
     const std::string file = (chosen_ / "tone.wav").string();
@@ -95,9 +97,7 @@ TEST_F(DialogsAcrossRunsTest, FirstRunStartsAtHomeThenInTheFolderChosen)
     // Each key above reached the window: after every dialog it has the keyboard again.
     EXPECT_EQ(QApplication::activeWindow(), newwin000->qwidget());
 
-    // The overview's height, dragged taller here, is kept. (This run began with the last run's
-    // settings, which hid the strip.)
-    screen::showOverview(true);
+    // The overview's height, dragged taller here, is kept.
     auto* splitter = newwin000->qwidget()->findChild<QSplitter*>("screenSplitter");
     ASSERT_NE(splitter, nullptr);
     QWidget* handle = splitter->handle(1);

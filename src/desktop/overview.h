@@ -7,6 +7,7 @@
 // overview_span.h. Drawn on the screen only.
 #pragma once
 
+#include "desktop/overview_strip.h"
 #include "draw/overview_draw.h"
 
 #include <cstdint>
@@ -19,9 +20,9 @@ void installOverview();
 namespace overview {
 
 // The strip takes the width it is given: one column of the overview a pixel, computed again for a
-// new width once the width has settled. Its picture is at least 160 pixels high (the envelope 64,
-// the spectrogram 96), above the time axis.
-constexpr int kAxisHeight = 18, kLeastPictureHeight = 160, kLeastHeight = kLeastPictureHeight + kAxisHeight;
+// new width once the width has settled.
+constexpr int kAxisHeight = OverviewStrip::kAxisHeight, kLeastPictureHeight = OverviewStrip::kLeastPictureHeight,
+              kLeastHeight = OverviewStrip::kLeastHeight;
 
 QWidget* strip();
 // The overview's columns: the strip's width when they were asked for.

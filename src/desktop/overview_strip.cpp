@@ -1,6 +1,5 @@
 #include "desktop/overview_strip.h"
 
-#include "desktop/overview.h"
 #include "import/time_text.h"
 #include "state/analysis_state.h"
 #include "toolkit/ws.h"
@@ -14,8 +13,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kAxisHeight = overview::kAxisHeight;
 
 // A time on the axis, to the precision its step needs: m:ss, or h:mm:ss past an hour.
 std::string axisText(double seconds, double step)
@@ -40,7 +37,7 @@ OverviewStrip::OverviewStrip(QWidget* parent, Requests requests) : QWidget(paren
     setAccessibleDescription("The envelope above the power over time and frequency of the whole file, with the held "
                              "half second as a band: click to take the half second there, drag the band, use the "
                              "wheel to zoom");
-    setMinimumSize(kOverviewStripColumns, overview::kLeastHeight);
+    setMinimumSize(kOverviewStripColumns, kLeastHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     device_ = std::unique_ptr<WSDmwindowDev>(WSDmwindowDev::getNewInstance());
     setMouseTracking(false);
@@ -48,7 +45,7 @@ OverviewStrip::OverviewStrip(QWidget* parent, Requests requests) : QWidget(paren
 
 OverviewStrip::~OverviewStrip() = default;
 
-QSize OverviewStrip::sizeHint() const { return {kOverviewStripColumns, overview::kLeastHeight}; }
+QSize OverviewStrip::sizeHint() const { return {kOverviewStripColumns, kLeastHeight}; }
 
 void OverviewStrip::setShown(const Shown& shown)
 {
@@ -70,7 +67,7 @@ void OverviewStrip::setNote(const std::string& note)
     }
 }
 
-int OverviewStrip::pictureHeight() const { return std::max(overview::kLeastPictureHeight, height() - kAxisHeight); }
+int OverviewStrip::pictureHeight() const { return std::max(kLeastPictureHeight, height() - kAxisHeight); }
 
 double OverviewStrip::pixelsAColumn() const { return double(width()) / std::max(1, shown_.span.columns); }
 

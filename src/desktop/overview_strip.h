@@ -20,6 +20,10 @@ class WSDmwindowDev;
 
 class OverviewStrip : public QWidget {
 public:
+    // Its picture is at least 160 pixels high (the envelope 64, the spectrogram 96), above the
+    // time axis.
+    static constexpr int kAxisHeight = 18, kLeastPictureHeight = 160, kLeastHeight = kLeastPictureHeight + kAxisHeight;
+
     // What the owner shows.
     struct Shown {
         int rate = 0;                     // 0: nothing; the note is a placeholder sentence
