@@ -91,6 +91,7 @@ void OverviewStrip::resizeEvent(QResizeEvent*)
 
 void OverviewStrip::paintEvent(QPaintEvent*)
 {
+    painted_ = true;
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const int pictureRows = pictureHeight();
