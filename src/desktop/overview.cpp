@@ -124,13 +124,9 @@ Overview::Overview(QWidget* window) : QObject(window)
     requests.showSpan = [this](const StripSpan& span) { show(span); };
     requests.zoomAbout = [this](double factor, double column) { zoomAbout(factor, column); };
     requests.widthChanged = [this] {
-        if (strip_->width() == width_)
-            return;
-        if (kind_ == Kind::Nothing)
+        if (strip_->width() != width_ && kind_ == Kind::Nothing)
             width_ = strip_->width(); // nothing to compute again
-        else if (!strip_->painted())
-            refit(); // the window's first layout: nobody is dragging its size
-        else
+        else if (strip_->width() != width_)
             settle_.start();
     };
     strip_ = new OverviewStrip(window, requests); // the screen's layout places it

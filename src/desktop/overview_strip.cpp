@@ -91,7 +91,6 @@ void OverviewStrip::resizeEvent(QResizeEvent*)
 
 void OverviewStrip::paintEvent(QPaintEvent*)
 {
-    painted_ = true;
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const int pictureRows = pictureHeight();
