@@ -8,7 +8,10 @@
 namespace sound {
 namespace {
 
-// The server is asked for 20 ms of latency: little enough for Space to be heard at once.
+// The server is asked for 20 ms of latency: little enough for Space to be heard at once. It is
+// also the least it is asked for at a time: PipeWire runs its graph in cycles of about that size
+// (512 samples), where the server's default would be a quarter of it; a cycle that a loaded machine
+// runs late loses that cycle's sound inside the server, and longer cycles are late far less often.
 constexpr uint32_t kAheadBytes = kStreamRate / 50 * sizeof(int16_t);
 
 std::function<void(PlayEnd)>& endCallback()
@@ -145,7 +148,7 @@ bool play(const int16_t* samples, long count)
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = kAheadBytes;
     buffer.prebuf = uint32_t(-1);
-    buffer.minreq = uint32_t(-1);
+    buffer.minreq = kAheadBytes;
     buffer.fragsize = uint32_t(-1);
     // A device that goes away ends the sound, as a server that goes away does, rather than moving
     // it to another one.

@@ -37,23 +37,38 @@ release
 play segment
 play whole
 SCRIPT
-cat "$dir/sink.fifo" > "$work/played.raw" &
-reader=$!
-PULSE_SERVER="unix:$dir/pulse.sock" timeout 60 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
-status=$?
-checks=$((checks + 1))
-[ "$status" -eq 0 ] || fail "play script: status $status, $(cat "$work/err")"
-# The sink writes on its clock: the reader may still be taking the end; it is given until both
-# sounds are there, looked for every 50 ms.
-checks=$((checks + 1))
-found=""
-for _ in $(seq 100); do
-  python3 "$here/find_played.py" "$work/played.raw" "$work/segment.raw" "$work/whole.raw" > "$work/found" 2>&1 && { found=yes; break; }
-  sleep 0.05
+# One play of the script, its recording searched for both sounds (found in $work/found).
+play_and_find() {
+  cat "$dir/sink.fifo" > "$work/played.raw" &
+  reader=$!
+  PULSE_SERVER="unix:$dir/pulse.sock" timeout 60 "$qelm" --batch "$work/script" > "$work/out" 2> "$work/err"
+  status=$?
+  checks=$((checks + 1))
+  [ "$status" -eq 0 ] || fail "play script: status $status, $(cat "$work/err")"
+  # The sink writes on its clock: the reader may still be taking the end; it is given until both
+  # sounds are there, looked for every 50 ms.
+  local found=""
+  for _ in $(seq 100); do
+    python3 "$here/find_played.py" "$work/played.raw" "$work/segment.raw" "$work/whole.raw" > "$work/found" 2>&1 && { found=yes; break; }
+    sleep 0.05
+  done
+  kill "$reader"; wait "$reader" 2>/dev/null; reader=""
+  [ -n "$found" ]
+}
+# PipeWire's graph can fall a cycle behind on a loaded machine; what the client gave it for that
+# cycle is then lost inside the server, which says so in its log ("client too slow", "missed
+# wakeups"). Only such a play is played again, twice at most: any other difference fails.
+played=""
+for attempt in 1 2 3; do
+  logged=$(wc -l < "$dir/daemon.log" 2>/dev/null || echo 0)
+  play_and_find && { played=yes; break; }
+  behind=$(tail -n +"$((logged + 1))" "$dir/daemon.log" 2>/dev/null | grep -m1 -E 'client too slow|missed [0-9]+ wakeups')
+  [ -n "$behind" ] && [ "$attempt" -lt 3 ] || break
+  echo "played again: the server fell behind ($(cat "$work/found" | head -1); its log: ${behind##*] })"
 done
-kill "$reader"; wait "$reader" 2>/dev/null; reader=""
 cat "$work/found"
-[ -n "$found" ] || fail "the played samples"
+checks=$((checks + 1))
+[ -n "$played" ] || fail "the played samples"
 
 # No server: the line cannot be carried out.
 printf 'open %s/speech.wav\nplay whole\n' "$samples" > "$work/noserver"

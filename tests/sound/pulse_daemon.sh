@@ -24,8 +24,10 @@ case "$action" in
         > "$dir/home/.config/pipewire/pipewire.conf.d/rate.conf"
       # WirePlumber leaves without a session bus: the three run on one of their own. WirePlumber and
       # the PulseAudio service start once PipeWire's socket is there.
+      # Its nodes log at info level, so that its own "client too slow" says when its graph fell a
+      # cycle behind (see listen_test.sh).
       HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" PULSE_RUNTIME_PATH="$dir/run/pulse" \
-        setsid dbus-run-session -- sh -c 'pipewire & n=0; while [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
+        PIPEWIRE_DEBUG="2,pw.node:3" setsid dbus-run-session -- sh -c 'pipewire & n=0; while [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ] && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
                                           wireplumber & pipewire-pulse & wait' \
         < /dev/null > "$dir/daemon.log" 2>&1 &
       echo $! > "$dir/daemon.pid"
