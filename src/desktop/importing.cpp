@@ -12,44 +12,12 @@
 #include <QApplication>
 
 #include <memory>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
 
-std::string offeredPath; // the file "select WAVE" last refused
-uint64_t generationBeforeOpen = 0;
 uint64_t importsAsked = 0; // the newest import's number: only its excerpt is taken
 int importsReading = 0;
-
-bool isFile(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Before "select WAVE" runs, its dialog's name is cleared: after it, a name means a file was
-// chosen this time, and an unchanged recording that it was refused.
-bool beforeSelectWave(WSCbase* widget, int trigger)
-{
-    if (widget == newvbtn_000 && trigger == WSEV_ACTIVATE) {
-        WSGIappFileSelect()->setPropertyV(WSNfileName, "");
-        generationBeforeOpen = recordingGeneration;
-    }
-    return true;
-}
-
-void afterSelectWave(WSCbase* widget, int trigger)
-{
-    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE)
-        return;
-    WSCfileSelect* chooser = WSGIappFileSelect();
-    const std::string name = chooser->getProperty(WSNfileName).getString();
-    if (name.empty() || recordingGeneration != generationBeforeOpen || !isFile(chooser->getFileName()))
-        return;
-    offeredPath = chooser->getFileName();
-    newwin000->showNote("Ctrl+I imports " + name + ": any format, rate and channels");
-}
 
 } // namespace
 
@@ -59,7 +27,7 @@ void importFromKey()
     placeBesideWindow(chooser);
     chooser->setPropertyV(WSNtitleString, "Import a recording");
     chooser->setPropertyV(WSNfilePatterns, kImportPatterns);
-    chooser->setPropertyV(WSNfileName, offeredPath.c_str());
+    chooser->setPropertyV(WSNfileName, session::refusedWave().c_str());
     if (chooser->popup() != 1)
         return;
     importInBackground(chooser->getFileName(), 0);
@@ -152,6 +120,7 @@ std::string excerptTooltip()
 
 void installImporting()
 {
-    WSGFsetProcedureGuard("importing", beforeSelectWave);
-    WSGFsetProcedureObserver("importing", afterSelectWave);
+    session::listenToRefusals("importing", [] {
+        newwin000->showNote("Ctrl+I imports " + baseName(session::refusedWave()) + ": any format, rate and channels");
+    });
 }

@@ -28,7 +28,8 @@ uint64_t recordingGenerationBeforeOpen = 0;
 bool askedBeforeOpen = false; // open() asked already: the press of "select WAVE" it makes does not ask again
 // Who is told of changes, in the order they began to listen: of what is held, and of the views.
 using Listeners = std::vector<std::pair<std::string, std::function<void()>>>;
-Listeners heldListeners, viewListeners;
+Listeners heldListeners, viewListeners, refusalListeners;
+std::string refusedWave_; // the file "select WAVE" last refused
 
 void subscribe(Listeners& listeners, const std::string& who, std::function<void()> listener)
 {
@@ -113,17 +114,34 @@ bool beforeSelectWave(WSCbase* widget, int trigger)
         return false;
     stopLive();
     recordingGenerationBeforeOpen = recordingGeneration;
+    // Cleared, so that a name after it means a file was chosen this time.
+    WSGIappFileSelect()->setPropertyV(WSNfileName, "");
     return true;
 }
 
+bool isFile(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A file chosen and an unchanged recording: "select WAVE" refused the file.
 void afterSelectWave(WSCbase* widget, int trigger)
 {
-    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE || recordingGeneration == recordingGenerationBeforeOpen)
+    if (widget != newvbtn_000 || trigger != WSEV_ACTIVATE)
         return;
+    WSCfileSelect* chooser = WSGIappFileSelect();
+    if (recordingGeneration == recordingGenerationBeforeOpen) {
+        if (*chooser->getProperty(WSNfileName).getString() != '\0' && isFile(chooser->getFileName())) {
+            refusedWave_ = chooser->getFileName();
+            announce(refusalListeners);
+        }
+        return;
+    }
     recordingGenerationBeforeOpen = recordingGeneration;
     cancelRecording();
     stopPlaying();
-    nowHolding(heldAs(Source::WaveFile, newvlab_000->getProperty(WSNlabelString).getString(), WSGIappFileSelect()->getFileName()), true);
+    nowHolding(heldAs(Source::WaveFile, newvlab_000->getProperty(WSNlabelString).getString(), chooser->getFileName()), true);
 }
 
 // Loads an excerpt read at start, named after the file at path; nothing changes when it could not
@@ -198,6 +216,10 @@ bool unsaved()
 void listen(const std::string& who, std::function<void()> listener) { subscribe(heldListeners, who, std::move(listener)); }
 
 void listenToViews(const std::string& who, std::function<void()> listener) { subscribe(viewListeners, who, std::move(listener)); }
+
+void listenToRefusals(const std::string& who, std::function<void()> listener) { subscribe(refusalListeners, who, std::move(listener)); }
+
+const std::string& refusedWave() { return refusedWave_; }
 
 bool mayDrop()
 {

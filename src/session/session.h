@@ -53,6 +53,10 @@ void listen(const std::string& who, std::function<void()> listener);
 // Told after each of the window's procedures that may change the views while what is held stays
 // (the slider, the selectors, the steps), not after those that only copy a picture to the screen.
 void listenToViews(const std::string& who, std::function<void()> listener);
+// Told when "select WAVE" refused a file that is there (its own message said why).
+void listenToRefusals(const std::string& who, std::function<void()> listener);
+// The file "select WAVE" last refused; empty before any.
+const std::string& refusedWave();
 
 // True when nothing unsaved would be lost, or the user agrees to lose it.
 bool mayDrop();
