@@ -1,6 +1,7 @@
 #include "audio/pulse_connection.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sound {
 namespace {
@@ -46,7 +47,15 @@ std::unique_ptr<PulseConnection> PulseConnection::open()
     const Lock lock(*connection);
     const bool ready = connection->waitFor(
         [&] { return pa_context_get_state(connection->context_) == PA_CONTEXT_READY; }, std::chrono::seconds(1));
-    return ready ? std::move(connection) : nullptr;
+    if (!ready)
+        return nullptr;
+    const auto serverInfo = [](pa_context*, const pa_server_info* info, void* userdata) {
+        auto* self = static_cast<PulseConnection*>(userdata);
+        self->pipeWire_ = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+        self->wake();
+    };
+    connection->complete(pa_context_get_server_info(connection->context_, serverInfo, connection.get()), std::chrono::seconds(1));
+    return connection;
 }
 
 PulseConnection::~PulseConnection()

@@ -26,6 +26,8 @@ public:
     bool alive();
 
     pa_context* context() const { return context_; }
+    // Whether the server is PipeWire's PulseAudio service, as it says of itself.
+    bool pipeWire() const { return pipeWire_; }
 
     // Holds the connection's lock for its lifetime (on the GUI thread; callbacks hold it already).
     class Lock {
@@ -62,6 +64,7 @@ private:
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    bool pipeWire_ = false;
 };
 
 } // namespace sound

@@ -8,10 +8,7 @@
 namespace sound {
 namespace {
 
-// The server is asked for 20 ms of latency: little enough for Space to be heard at once. It is
-// also the least it is asked for at a time: PipeWire runs its graph in cycles of about that size
-// (512 samples), where the server's default would be a quarter of it; a cycle that a loaded machine
-// runs late loses that cycle's sound inside the server, and longer cycles are late far less often.
+// The server is asked for 20 ms of latency: little enough for Space to be heard at once.
 constexpr uint32_t kAheadBytes = kStreamRate / 50 * sizeof(int16_t);
 
 std::function<void(PlayEnd)>& endCallback()
@@ -148,7 +145,11 @@ bool play(const int16_t* samples, long count)
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = kAheadBytes;
     buffer.prebuf = uint32_t(-1);
-    buffer.minreq = kAheadBytes;
+    // PipeWire runs its graph in cycles as long as the least a stream asks for at a time: the
+    // default would be a quarter of the latency (128 samples), and a cycle that a loaded machine
+    // runs late loses its sound inside the server. Cycles of 512 are late far less often. PulseAudio
+    // would delay the start by as much, so it keeps its default.
+    buffer.minreq = connection->pipeWire() ? kAheadBytes : uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
     // A device that goes away ends the sound, as a server that goes away does, rather than moving
     // it to another one.
