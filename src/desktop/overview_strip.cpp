@@ -77,8 +77,7 @@ void OverviewStrip::redraw()
     if (device_->width() != columns || device_->height() != pictureHeight())
         device_->createImage(columns, pictureHeight());
     drawOverview(device_.get(), columns_);
-    picture_ = QImage(device_->pixels(), device_->width(), device_->height(), device_->width() * 3, QImage::Format_RGB888)
-                   .convertToFormat(QImage::Format_RGB32);
+    WSGFtoScreenImage(*device_, picture_);
     update();
 }
 

@@ -525,6 +525,43 @@ void WSCcomboBox::propertyChanged(const std::string& name)
     }
 }
 
+namespace {
+
+void rowToScreen(const uint8_t* from, uint32_t* to, int width)
+{
+    for (int x = 0; x < width; ++x, from += 3)
+        to[x] = 0xff000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+}
+
+// Four pixels a step: their twelve bytes reordered by one shuffle, the alpha set by one or.
+__attribute__((target("ssse3"))) void rowToScreenSsse3(const uint8_t* from, uint32_t* to, int width)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    int x = 0;
+    // Sixteen bytes are read for twelve: the last step stops where that would pass the row.
+    for (; x + 6 <= width; x += 4, from += 12) {
+        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(rgb, order), opaque));
+    }
+    rowToScreen(from, to + x, width - x);
+}
+
+} // namespace
+
+// Converted here a row at a time: Qt's conversion of an RGB888 image hands pictures of more than
+// 65,536 pixels to its thread pool, which costs more than it saves at every paint, and leaves
+// threads of its own behind.
+void WSGFtoScreenImage(const WSDdev& dev, QImage& into)
+{
+    static const auto convertRow = __builtin_cpu_supports("ssse3") ? rowToScreenSsse3 : rowToScreen;
+    const int width = int(dev.width()), height = int(dev.height());
+    if (into.width() != width || into.height() != height || into.format() != QImage::Format_RGB32)
+        into = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        convertRow(dev.pixels() + std::size_t(y) * std::size_t(width) * 3, reinterpret_cast<uint32_t*>(into.scanLine(y)), width);
+}
+
 // Drawing area
 
 class WSCvdrawingArea::Surface : public QWidget {
@@ -646,38 +683,10 @@ private:
         return strip;
     }
 
-    // The picture in the screen's own layout, converted here a row at a time: Qt's conversion of an
-    // RGB888 image at every paint hands the work to a thread pool, which costs more than it saves
-    // for pictures of this size, many times a second while live.
     const QImage& screenImage(const WSDdev& dev)
     {
-        static const auto convertRow = __builtin_cpu_supports("ssse3") ? rowToScreenSsse3 : rowToScreen;
-        const int width = int(dev.width()), height = int(dev.height());
-        if (screen_.width() != width || screen_.height() != height)
-            screen_ = QImage(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y)
-            convertRow(dev.pixels() + std::size_t(y) * std::size_t(width) * 3, reinterpret_cast<uint32_t*>(screen_.scanLine(y)), width);
+        WSGFtoScreenImage(dev, screen_);
         return screen_;
-    }
-
-    static void rowToScreen(const uint8_t* from, uint32_t* to, int width)
-    {
-        for (int x = 0; x < width; ++x, from += 3)
-            to[x] = 0xff000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
-    }
-
-    // Four pixels a step: their twelve bytes reordered by one shuffle, the alpha set by one or.
-    __attribute__((target("ssse3"))) static void rowToScreenSsse3(const uint8_t* from, uint32_t* to, int width)
-    {
-        const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-        const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
-        int x = 0;
-        // Sixteen bytes are read for twelve: the last step stops where that would pass the row.
-        for (; x + 6 <= width; x += 4, from += 12) {
-            const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(rgb, order), opaque));
-        }
-        rowToScreen(from, to + x, width - x);
     }
 
     WSCvdrawingArea* area_;

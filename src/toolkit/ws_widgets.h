@@ -130,6 +130,9 @@ private:
 // Finishes every slider's drag; the dialogs do this before they take the user's attention.
 void WSGFendSliderDrags();
 
+// A device's picture in the screen's own layout (QImage::Format_RGB32), into into.
+void WSGFtoScreenImage(const WSDdev& dev, QImage& into);
+
 // A non-editable combo box; its items come from WSNmenuItems ("a,b,c") and it shows WSNlabelString.
 // Choosing an item makes it the label, then fires trigger 2. The wheel chooses only while the box
 // has the keyboard focus, so a wheel turned over it on the way elsewhere changes nothing.
