@@ -4,6 +4,7 @@
 // and writing a snapshot, and a script of many of those.
 #include "window/app_setup.h"
 #include "desktop/desktop.h"
+#include "desktop/importing.h"
 #include "desktop/overview.h"
 #include "draw/overview_draw.h"
 #include "commands/import.h"
@@ -11,6 +12,7 @@
 #include "commands/live.h"
 #include "commands/record.h"
 #include "session/session.h"
+#include "window/fresh_window.h"
 #include "window/newwin000.h"
 #include "audio/sound_input.h"
 #include "audio/sound_output.h"
@@ -393,6 +395,60 @@ void reportOverview(const std::string& flac)
     std::filesystem::remove(other);
 }
 
+// A start with an hour-long file whose overview is in the cache, to the window holding its half
+// second with the complete overview, against a start with a ten-second WAV file to its painted
+// window. In the process: a fresh window and the desktop around it, then the file opened as the
+// command line opens it; the Qt start-up both share is left out. Medians of 9 runs.
+void reportStart()
+{
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "overview";
+    const std::string hour = folder / "hour.flac"; // the overview benchmark's own, made once
+    if (!std::filesystem::exists(hour)) {
+        std::printf("\nMaking an hour of FLAC with sox for the start figures...\n");
+        std::filesystem::create_directories(folder);
+        if (!finishedWell(spawnQuietly({"/usr/bin/sox", "-n", "-r", "48000", "-c", "2", "-b", "16", hour, "synth", "3600", "pinknoise", "vol", "0.3"}),
+                          "sox"))
+            return;
+    }
+    const std::string wave = std::filesystem::temp_directory_path() / ("qelm-bench-ten-seconds-" + std::to_string(getpid()) + ".wav");
+    std::vector<int16_t> tone(441000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(8000 * std::sin(0.05 * double(i)));
+    std::ofstream(wave, std::ios::binary) << waveFileBytes(tone.data(), long(tone.size()));
+    // "select WAVE" says it took only the first half second of the ten: answered at once.
+    WSGFsetDialogAnswers(nullptr, [](const WSCmessageDialog&) {});
+    const auto start = [](const std::string& path, Source held) {
+        const auto began = std::chrono::steady_clock::now();
+        buildFreshWindow();
+        installDesktopIntegration();
+        newwin000->qwidget()->show();
+        openOrImportFromWindow(path);
+        const auto complete = [] {
+            return std::count(overview::columns().made.begin(), overview::columns().made.end(), 1) == overview::columnCount();
+        };
+        while (importing() || session::held().source != held || overview::computing() || (held == Source::ImportedFile && !complete()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        newwin000->qwidget()->grab(); // painted
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    };
+    start(hour, Source::ImportedFile); // its overview, into the cache folder
+    std::vector<double> hours, waves;
+    bool cached = true;
+    for (int run = 0; run < 9; ++run) {
+        hours.push_back(start(hour, Source::ImportedFile));
+        cached = cached && overview::fromCache();
+        waves.push_back(start(wave, Source::WaveFile));
+    }
+    std::sort(hours.begin(), hours.end());
+    std::sort(waves.begin(), waves.end());
+    std::printf("\nA start to the painted window (in the process: a fresh window, the file opened as the command line does),\n"
+                "medians of 9 runs (wanted: the hour within 1.2 x of the ten seconds):\n"
+                "%-58s %8.1f ms\n%-58s %8.1f ms %8.2f x%s\n",
+                "a ten-second WAV file", waves[4], "an hour of FLAC, its overview from the cache, complete", hours[4], hours[4] / waves[4],
+                cached ? "" : " (not all from the cache)");
+    std::filesystem::remove(wave);
+}
+
 void reportImport()
 {
     // Kept beside the benchmark, in the build tree, for the next run.
@@ -618,6 +674,8 @@ int main(int argc, char** argv)
             reportProcesses();
         if (wanted("import"))
             reportImport();
+        if (wanted("start"))
+            reportStart();
         if (wanted("live"))
             reportLive();
     }

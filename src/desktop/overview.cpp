@@ -124,9 +124,13 @@ Overview::Overview(QWidget* window) : QObject(window)
     requests.showSpan = [this](const StripSpan& span) { show(span); };
     requests.zoomAbout = [this](double factor, double column) { zoomAbout(factor, column); };
     requests.widthChanged = [this] {
-        if (strip_->width() != width_ && kind_ == Kind::Nothing)
+        if (strip_->width() == width_)
+            return;
+        if (kind_ == Kind::Nothing)
             width_ = strip_->width(); // nothing to compute again
-        else if (strip_->width() != width_)
+        else if (!strip_->painted())
+            refit(); // the window's first layout: nobody is dragging its size
+        else
             settle_.start();
     };
     strip_ = new OverviewStrip(window, requests); // the screen's layout places it
@@ -353,7 +357,7 @@ void Overview::followLive()
 // The strip's width has settled: what it shows, computed again one column a pixel.
 void Overview::refit()
 {
-    if (strip_->width() == width_)
+    if (strip_->width() == width_ || strip_->width() < 1)
         return;
     width_ = strip_->width();
     switch (kind_) {

@@ -90,6 +90,7 @@ void OverviewStrip::resizeEvent(QResizeEvent*)
 
 void OverviewStrip::paintEvent(QPaintEvent*)
 {
+    painted_ = true;
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const int pictureRows = pictureHeight();

@@ -52,6 +52,8 @@ public:
     void setNote(const std::string& note);
 
     QSize sizeHint() const override;
+    // Whether it was ever painted: the widths it is given before that are no user's resizing.
+    bool painted() const { return painted_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -83,4 +85,5 @@ private:
     StripSpan pressSpan_;
     int64_t pressBandFirst_ = 0;
     int64_t dragBandFirst_ = -1; // while the band is dragged
+    bool painted_ = false;
 };
