@@ -264,8 +264,8 @@ TEST(Import, RefusalsSayWhy)
     }
 }
 
-// A file cut short (at 60 % of its bytes) gives what can be read: every half second of it, the
-// same samples as the whole file gives there, and the length its header states.
+// A file cut short (at 60 % of its bytes) gives what can be read: every half second of it, up to
+// its last sample, the same samples as the whole file gives there, and the length its header states.
 TEST(Import, CutFilesGiveWhatCanBeRead)
 {
     const struct {
@@ -297,13 +297,21 @@ TEST(Import, CutFilesGiveWhatCanBeRead)
             EXPECT_GT(source.frames, 0);
         }
         const int64_t length = first.excerpt->length;
-        for (int64_t start = 0; start < length; start += kMaxSamples) {
+        // The pages, and the half seconds that end at the last sample and a little before it.
+        std::vector<int64_t> starts;
+        for (int64_t start = 0; start < length; start += kMaxSamples)
+            starts.push_back(start);
+        for (const int64_t before : {0, 1, 27, 90, 441, 4410})
+            if (length - kMaxSamples - before >= 0)
+                starts.push_back(length - kMaxSamples - before);
+        for (const int64_t start : starts) {
             const ImportResult page = cut.file->excerpt(start);
             ASSERT_TRUE(page.excerpt) << "at " << start << ": " << page.reason;
             EXPECT_EQ(page.excerpt->length, length);
-            // Away from the cut, where the resampler's margin reaches past it, the whole file gives the same.
-            if (start + kMaxSamples + 4410 < length)
-                EXPECT_EQ(page.excerpt->samples, imported(c.name, start).samples) << "at " << start;
+            std::vector<int16_t> whole = imported(c.name, start).samples;
+            ASSERT_GE(whole.size(), page.excerpt->samples.size()) << "at " << start;
+            whole.resize(page.excerpt->samples.size());
+            EXPECT_EQ(page.excerpt->samples, whole) << "at " << start;
         }
     }
 }

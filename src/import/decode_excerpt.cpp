@@ -40,6 +40,11 @@ soxr_t createPortableResampler(int rate, soxr_error_t* error, const soxr_io_spec
 
 int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// How far the resampler's filter reaches, in samples at 44.1 kHz: a sample made within this of the
+// input's end depends on input beyond it. Measured at 16 bits: 90 samples at 48 to 768 kHz, and
+// about 95 input samples when raising the rate (520 at 8 kHz, 4,321 at 1 kHz); twice that.
+int64_t filterReach(int rate) { return 200 * std::max<int64_t>(1, (kSampleRate + rate - 1) / rate); }
+
 class Resampled {
 public:
     explicit Resampled(Decoder& decoder) : decoder_(decoder), rate_(decoder.format().rate)
@@ -48,6 +53,10 @@ public:
         periodIn_ = rate_ / common;
         periodOut_ = kSampleRate / common;
         length_ = (decoder.format().frames * kSampleRate + rate_ / 2) / rate_;
+        // A file cut short ends where the whole file goes on: the samples made within the
+        // filter's reach of the cut would differ from the whole file's, so they are left out.
+        if (decoder.format().statedFrames > 0 && rate_ != kSampleRate)
+            length_ = std::max<int64_t>(0, length_ - filterReach(rate_));
     }
 
     int64_t length() const { return length_; }
@@ -104,10 +113,10 @@ private:
         if (rate_ == kSampleRate)
             return readAll(first, end - first, samples, reason);
 
-        // A margin of a tenth of a second either side is well beyond the filter's reach. The
-        // read starts on a sample that falls exactly on a 44.1 kHz sample, so the output is on
-        // the whole file's grid.
-        const int64_t margin = kSampleRate / 10;
+        // A margin of a tenth of a second either side, or the filter's reach where that is more
+        // (below about 2 kHz). The read starts on a sample that falls exactly on a 44.1 kHz
+        // sample, so the output is on the whole file's grid.
+        const int64_t margin = std::max<int64_t>(kSampleRate / 10, filterReach(rate_));
         const int64_t periods = std::max<int64_t>(0, floorDiv(first - margin, periodOut_));
         const int64_t readFrom = periods * periodIn_, outFrom = periods * periodOut_;
         const int64_t readTo = std::min(decoder_.format().frames, ((end + margin) * rate_ + kSampleRate - 1) / kSampleRate);
