@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QShortcutEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -449,6 +451,110 @@ void reportStart()
     std::filesystem::remove(wave);
 }
 
+// A key pressed while the window has heavy work in the background: a key (Right: one sample on)
+// is posted every 20 ms from another thread, as a keyboard would, and timed from its posting to
+// the window's next paint after the window took it. Meanwhile a cut hour of MP3 (made once with
+// ffmpeg and cut at 70 %) is opened, its overview zoomed by ten wheel turns and its axis dragged.
+void reportKeys()
+{
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "overview";
+    const std::string whole = folder / "hour.mp3", cut = folder / "cut-hour.mp3";
+    if (!std::filesystem::exists(cut)) {
+        std::printf("\nMaking an hour of MP3 with ffmpeg for the key figures...\n");
+        std::filesystem::create_directories(folder);
+        if (!finishedWell(spawnQuietly({"/usr/bin/ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                        "anoisesrc=d=3600:c=pink:r=44100:a=0.3", "-ac", "2", "-b:a", "128k", whole}),
+                          "ffmpeg"))
+            return;
+        std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(cut, std::filesystem::file_size(whole) * 7 / 10);
+    }
+    buildFreshWindow();
+    installDesktopIntegration();
+    QWidget* window = newwin000->qwidget();
+    window->show();
+    QApplication::setActiveWindow(window);
+
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> posted; // keys posted, not yet taken
+    std::vector<double> delays;
+    std::optional<std::chrono::steady_clock::time_point> taken; // a key taken, its paint awaited
+    struct Watch : QObject {
+        std::function<bool(QObject*, QEvent*)> seen;
+        bool eventFilter(QObject* object, QEvent* event) override { return seen(object, event); }
+    } watch;
+    watch.seen = [&](QObject*, QEvent* event) {
+        // The key reaches the window's command as a shortcut.
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Right)) {
+            const std::lock_guard lock(mutex);
+            if (!posted.empty()) {
+                taken = posted.front();
+                posted.erase(posted.begin());
+            }
+        } else if (event->type() == QEvent::Paint && taken) {
+            delays.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *taken).count());
+            taken.reset();
+        }
+        return false;
+    };
+    qApp->installEventFilter(&watch);
+    std::atomic<bool> pressing{true};
+    std::thread keyboard([&] {
+        while (pressing) {
+            {
+                const std::lock_guard lock(mutex);
+                posted.push_back(std::chrono::steady_clock::now());
+            }
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto runFor = [](std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    const auto worst = [&delays](std::size_t from) { return delays.size() > from ? *std::max_element(delays.begin() + long(from), delays.end()) : 0.0; };
+
+    openOrImportFromWindow(cut);
+    while (importing() || session::held().source != Source::ImportedFile)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    runFor(std::chrono::milliseconds(500));
+    const double opening = worst(0);
+    std::size_t mark = delays.size();
+    QWidget* strip = overview::strip();
+    const QPoint middle(strip->width() / 2, strip->height() / 3);
+    for (int turn = 0; turn < 10; ++turn) {
+        QWheelEvent wheel(middle, strip->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(strip, &wheel);
+        runFor(std::chrono::milliseconds(100));
+    }
+    const double wheeling = worst(mark);
+    mark = delays.size();
+    const int axisY = strip->height() - 4;
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, axisY));
+    for (int step = 1; step <= 20; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(strip->width() / 2 - step * 20, axisY), strip->mapToGlobal(QPointF(strip->width() / 2 - step * 20, axisY)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &move);
+        runFor(std::chrono::milliseconds(50));
+    }
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2 - 400, axisY));
+    runFor(std::chrono::milliseconds(500));
+    const double dragging = worst(mark);
+    pressing = false;
+    keyboard.join();
+    qApp->removeEventFilter(&watch);
+    std::vector<double> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("\nA key (Right) every 20 ms to the window's next paint, while a cut hour of MP3 is worked on\n"
+                "(wanted: at most 50 ms); %zu keys, median %.1f ms; the slowest:\n"
+                "%-44s %8.1f ms\n%-44s %8.1f ms\n%-44s %8.1f ms\n",
+                sorted.size(), sorted.empty() ? 0.0 : sorted[sorted.size() / 2], "opening it", opening,
+                "ten wheel turns over its overview", wheeling, "dragging the overview's axis", dragging);
+}
+
 void reportImport()
 {
     // Kept beside the benchmark, in the build tree, for the next run.
@@ -676,6 +782,8 @@ int main(int argc, char** argv)
             reportImport();
         if (wanted("start"))
             reportStart();
+        if (wanted("keys"))
+            reportKeys();
         if (wanted("live"))
             reportLive();
     }
