@@ -2,6 +2,7 @@
 # The window's thread never opens a sound file or a cache entry: qelm started with a cut MP3 under
 # strace, once to make its overview (kept in the cache folder) and once to read it back from there,
 # each run ended by SIGTERM once the cache says it is done; every open of either is on another thread.
+# The same for a WAV file opened as "select WAVE" opens it, by a script.
 #   window_thread_io_test.sh QELM
 set -u
 qelm="$1"
@@ -47,5 +48,17 @@ run() { # name, the state that ends the run
 run made kept
 run kept read_kept "$work/kept.trace"
 
-[ $failures -eq 0 ] && echo "the window's thread opened neither the file nor the cache entry"
+# "select WAVE" reads its file aside too: a script opens a WAV file as the window's button does.
+sox -n -r 44100 -c 1 -b 16 "$work/small.wav" synth 0.3 sine 440
+printf 'open %s\n' "$work/small.wav" > "$work/open.script"
+ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat -o "$work/wave.trace" "$qelm" --batch "$work/open.script" > "$work/wave.out" 2>&1 ||
+  fail "select WAVE: the script failed: $(cat "$work/wave.out")"
+main=$(head -1 "$work/wave.trace" | cut -d' ' -f1)
+opens=$(grep 'small\.wav"' "$work/wave.trace" | grep -v ' = -1 ')
+[ -n "$opens" ] || fail "select WAVE: nothing opened the file"
+if grep -q "^$main " <<< "$opens"; then
+  fail "select WAVE: the main thread opened: $(grep "^$main " <<< "$opens" | head -3)"
+fi
+
+[ $failures -eq 0 ] && echo "the window's thread opened neither the files nor the cache entry"
 exit $((failures > 0))

@@ -31,7 +31,9 @@ void wave1act_ep(WSCbase* object)
     const std::string path = fileSelect->getFileName();
     const WSCstring name = fileSelect->getProperty(WSNfileName);
 
-    WaveReadResult wave = readWaveFile(path.c_str());
+    // Read on a thread of its own, into this procedure's heap: the window's thread touches no file.
+    WaveReadResult wave;
+    WSGFwaitAside([&wave, &path, heap = m_hHeap] { wave = readWaveFile(path.c_str(), heap); });
     destroyHeap();
     if (!wave.accepted()) {
         showMessageAt(place, wave.message);

@@ -199,10 +199,12 @@ WaveReadResult readWaveFile(ByteSource& source, PrivateHeap* heap)
     return result;
 }
 
-WaveReadResult readWaveFile(const char* path)
+WaveReadResult readWaveFile(const char* path) { return readWaveFile(path, m_hHeap); }
+
+WaveReadResult readWaveFile(const char* path, PrivateHeap* heap)
 {
     std::unique_ptr<ByteSource> file = openFileByteSource(path);
     if (!file)
         return refuse("file not found");
-    return readWaveFile(*file);
+    return readWaveFile(*file, heap);
 }

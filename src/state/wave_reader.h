@@ -23,3 +23,4 @@ WaveReadResult readWaveFile(const char* path);
 WaveReadResult readWaveFile(ByteSource& source);
 // The same into a heap of the caller's: touches nothing shared, so any thread may read.
 WaveReadResult readWaveFile(ByteSource& source, PrivateHeap* heap);
+WaveReadResult readWaveFile(const char* path, PrivateHeap* heap);

@@ -5,6 +5,10 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +132,18 @@ void WSGFstartApplication(int& argc, char** argv)
     QApplication::setFont(sansFont(12));
     for (WSDinitHandler handler : handlers())
         handler();
+}
+
+void WSGFwaitAside(std::function<void()> work)
+{
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread([work = std::move(work), ended] {
+        work();
+        *ended = true;
+        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); // wakes the loop below
+    }).detach();
+    while (!*ended)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 int WSGFmainLoop()

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <vector>
 
 using WSDinitHandler = void (*)();
@@ -65,5 +66,9 @@ const std::vector<const char*>& WSGFloadedMouseCursorData();
 void WSGFstartApplication(int& argc, char** argv);
 // Runs the event loop until the last window closes; returns the exit status.
 int WSGFmainLoop();
+// Runs work on a thread of its own and returns when it has ended; meanwhile the window goes on
+// painting and its timers run, while the user's input waits. For work that touches files, which
+// the window's thread never does itself.
+void WSGFwaitAside(std::function<void()> work);
 // Closes the application: every widget, then Qt itself, before static destruction begins.
 void WSGFendApplication();
