@@ -375,6 +375,9 @@ TEST_F(ScreenLayoutTest, EveryMenuBarEntryDoesWhatItsKeyDoesAndGreyedOnesNothing
                 ++greyed;
                 continue;
             }
+            // A sheet closed just before leaves no window active, where a window manager would
+            // give the main window its place back.
+            QApplication::setActiveWindow(window);
             QTest::keyClick(window, command->key.key(), command->key.keyboardModifiers());
             const std::string byKey = observed();
             reopen();
