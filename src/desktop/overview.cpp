@@ -64,7 +64,7 @@ public:
     void showWhole();
     void showBand();
     void pan(double pages);
-    void show(const StripSpan& span) { startJob(span.first, span.count, false); }
+    void showSpan(const StripSpan& span) { startJob(span.first, span.count, false); }
     void takeHalfSecond(int64_t first);
 
     // Follows the session: a file held, the live sound or what a freeze kept shows; anything else
@@ -79,7 +79,7 @@ private:
     void poll();
     void followHeld();
     void pushShown();
-    void reset(Kind kind);
+    void forgetShown(Kind next);
     void showFile(const std::string& path, int channel);
     void showKept(std::shared_ptr<const std::vector<int16_t>> kept);
     void showLive();
@@ -120,9 +120,9 @@ QPointer<Overview>& current()
 Overview::Overview(QWidget* window) : QObject(window)
 {
     OverviewStrip::Requests requests;
-    requests.takeHalfSecond = [this](int64_t first) { takeHalfSecond(first); };
-    requests.showSpan = [this](const StripSpan& span) { show(span); };
-    requests.zoomAbout = [this](double factor, double column) { zoomAbout(factor, column); };
+    requests.halfSecondAsked = [this](int64_t first) { takeHalfSecond(first); };
+    requests.spanAsked = [this](const StripSpan& span) { showSpan(span); };
+    requests.zoomAsked = [this](double factor, double column) { zoomAbout(factor, column); };
     requests.widthChanged = [this] {
         if (strip_->width() == width_)
             return;
@@ -268,11 +268,11 @@ void Overview::pushShown()
     strip_->setShown(shown);
 }
 
-// Forgets what was shown.
-void Overview::reset(Kind kind)
+// Forgets what was shown, to show the next kind of sound.
+void Overview::forgetShown(Kind next)
 {
     stopJob();
-    kind_ = kind;
+    kind_ = next;
     path_.clear();
     channel_ = -1;
     cacheKey_.clear();
@@ -292,7 +292,7 @@ void Overview::reset(Kind kind)
 
 void Overview::showFile(const std::string& path, int channel)
 {
-    reset(Kind::File);
+    forgetShown(Kind::File);
     path_ = path;
     channel_ = channel;
     cacheKey_ = cacheKeyOf(path, channel);
@@ -302,7 +302,7 @@ void Overview::showFile(const std::string& path, int channel)
 // The two minutes kept from live mode, computed from memory.
 void Overview::showKept(std::shared_ptr<const std::vector<int16_t>> kept)
 {
-    reset(Kind::Kept);
+    forgetShown(Kind::Kept);
     kept_ = std::move(kept);
     rate_ = kSampleRate;
     frames_ = int64_t(kept_->size());
@@ -313,7 +313,7 @@ void Overview::showKept(std::shared_ptr<const std::vector<int16_t>> kept)
 // Live: the columns of what came, each made once it is complete, newest at the right.
 void Overview::showLive()
 {
-    reset(Kind::Live);
+    forgetShown(Kind::Live);
     rate_ = kSampleRate;
     frames_ = kKeptLiveSamples;
     columns_.resize(width_, kOverviewBands);
@@ -385,7 +385,7 @@ void Overview::refit()
 
 void Overview::clearStrip(const std::string& note)
 {
-    reset(Kind::Nothing);
+    forgetShown(Kind::Nothing);
     strip_->setNote(note);
     pushShown();
     strip_->setColumns(columns_);
@@ -438,7 +438,7 @@ void Overview::zoomAbout(double factor, double column)
     const int64_t least = int64_t(std::ceil(kFinestColumn * rate_ * width_));
     const StripSpan zoomed = span_.zoomedAbout(factor, column, frames_, least);
     if (zoomed.count != span_.count || zoomed.first != span_.first)
-        show(zoomed);
+        showSpan(zoomed);
 }
 
 void Overview::zoom(double factor)
@@ -461,7 +461,7 @@ void Overview::showBand()
         return;
     const StripSpan centred = span_.centredOn(bandFirst_ + bandCount_ / 2, frames_);
     if (centred.first != span_.first)
-        show(centred);
+        showSpan(centred);
 }
 
 void Overview::pan(double pages)
@@ -470,7 +470,7 @@ void Overview::pan(double pages)
         return;
     const StripSpan panned = span_.pannedBy(pages, frames_);
     if (panned.first != span_.first)
-        show(panned);
+        showSpan(panned);
 }
 
 Overview* overviewOrNull() { return current().data(); }

@@ -140,30 +140,30 @@ void OverviewStrip::mouseMoveEvent(QMouseEvent* event)
         update();
     } else if (grabbed_ == Grab::Axis && pressSpan_.count < shown_.frames) {
         const StripSpan dragged = pressSpan_.draggedBy(moved, shown_.frames);
-        if (dragged.first != shown_.span.first && requests_.showSpan)
-            requests_.showSpan(dragged);
+        if (dragged.first != shown_.span.first && requests_.spanAsked)
+            requests_.spanAsked(dragged);
     }
 }
 
 void OverviewStrip::mouseReleaseEvent(QMouseEvent* event)
 {
     const Grab grabbed = std::exchange(grabbed_, Grab::None);
-    if (event->button() != Qt::LeftButton || shown_.rate <= 0 || !requests_.takeHalfSecond)
+    if (event->button() != Qt::LeftButton || shown_.rate <= 0 || !requests_.halfSecondAsked)
         return;
     if (grabbed == Grab::Band && dragBandFirst_ >= 0) {
-        requests_.takeHalfSecond(std::exchange(dragBandFirst_, -1));
+        requests_.halfSecondAsked(std::exchange(dragBandFirst_, -1));
     } else if (grabbed == Grab::Click) {
         // The half second centred on the time clicked.
-        requests_.takeHalfSecond(shown_.span.frameAt(event->position().x() / pixelsAColumn()) - shown_.bandCount / 2);
+        requests_.halfSecondAsked(shown_.span.frameAt(event->position().x() / pixelsAColumn()) - shown_.bandCount / 2);
     }
 }
 
 void OverviewStrip::wheelEvent(QWheelEvent* event)
 {
     const double notches = event->angleDelta().y() / 120.0;
-    if (shown_.rate <= 0 || notches == 0 || shown_.live || !requests_.zoomAbout)
+    if (shown_.rate <= 0 || notches == 0 || shown_.live || !requests_.zoomAsked)
         return;
-    requests_.zoomAbout(std::pow(2.0, -notches), event->position().x() / pixelsAColumn());
+    requests_.zoomAsked(std::pow(2.0, -notches), event->position().x() / pixelsAColumn());
     event->accept();
 }
 

@@ -35,9 +35,9 @@ public:
     };
     // What the mouse asks of the owner.
     struct Requests {
-        std::function<void(int64_t first)> takeHalfSecond; // starting at that frame
-        std::function<void(const StripSpan&)> showSpan;
-        std::function<void(double factor, double column)> zoomAbout;
+        std::function<void(int64_t first)> halfSecondAsked; // starting at that frame
+        std::function<void(const StripSpan&)> spanAsked;
+        std::function<void(double factor, double column)> zoomAsked;
         std::function<void()> widthChanged;
     };
 

@@ -60,20 +60,20 @@ std::optional<int64_t> parseSeconds(const std::string& text)
 
 std::optional<int64_t> parseTime(const std::string& text)
 {
-    std::vector<std::string> parts(1);
+    std::vector<std::string> fields(1);
     for (const char c : text)
         if (c == ':')
-            parts.emplace_back();
+            fields.emplace_back();
         else
-            parts.back() += c;
-    if (parts.size() > 3)
+            fields.back() += c;
+    if (fields.size() > 3)
         return std::nullopt;
-    const std::optional<int64_t> seconds = parseSeconds(parts.back());
-    if (!seconds || (parts.size() > 1 && *seconds >= 60 * kSampleRate))
+    const std::optional<int64_t> seconds = parseSeconds(fields.back());
+    if (!seconds || (fields.size() > 1 && *seconds >= 60 * kSampleRate))
         return std::nullopt;
     int64_t whole = 0; // the minutes, from the hours and minutes before the seconds
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string& part = parts[i];
+    for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+        const std::string& part = fields[i];
         if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         const int64_t value = std::stoll(part);

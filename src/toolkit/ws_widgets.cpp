@@ -80,7 +80,7 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
     }
 
-    void show(const QString& text)
+    void popUp(const QString& text)
     {
         text_ = text;
         const QSize size = fontMetrics().size(Qt::TextSingleLine, text_) + QSize(24, 12);
@@ -141,7 +141,7 @@ void WSCmainWindow::showNote(const std::string& text)
     auto* note = widget_->findChild<WindowNote*>(QStringLiteral("windowNote"), Qt::FindDirectChildrenOnly);
     if (!note)
         note = new WindowNote(widget_);
-    note->show(toQString(text));
+    note->popUp(toQString(text));
 }
 
 void WSCmainWindow::clearNote()
@@ -659,9 +659,9 @@ private:
         for (const ScaleTick& tick : area_->ticks_)
             if (rows && tick.y >= 0)
                 wide = std::max(wide, metrics.boundingRect(toQString(tick.text)).width() + 8);
-        QImage strip(std::max(wide, 1), high, QImage::Format_ARGB32_Premultiplied);
-        strip.fill(Qt::transparent);
-        QPainter painter(&strip);
+        QImage labels(std::max(wide, 1), high, QImage::Format_ARGB32_Premultiplied);
+        labels.fill(Qt::transparent);
+        QPainter painter(&labels);
         painter.setFont(font);
         for (const ScaleTick& tick : area_->ticks_) {
             if ((tick.y >= 0) != rows)
@@ -680,7 +680,7 @@ private:
             else
                 painter.drawLine(tick.x, high - 4, tick.x, high - 1);
         }
-        return strip;
+        return labels;
     }
 
     const QImage& screenImage(const WSDdev& dev)
