@@ -24,6 +24,11 @@
 
 namespace {
 
+// Half a second of sound, less what a loaded machine may lose inside the server: PipeWire drops a
+// cycle (512 samples for our streams) that it runs late; where the sound goes is what is tested
+// here, and the listen tests check every sample.
+constexpr long kMostOfHalfASecond = 22050 - 4 * 512;
+
 // Counts the samples of a value that arrive in a pipe, looking ten times a second whether to stop.
 class PipeCounter {
 public:
@@ -143,7 +148,7 @@ protected:
         messages_.clear();
         key(Qt::Key_Space, Qt::ShiftModifier);
         EXPECT_EQ(messages_, "");
-        EXPECT_TRUE(QTest::qWaitFor([this] { return played_->count() >= 22050 - 441; }, 5000)) << played_->count() << " samples";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return played_->count() >= kMostOfHalfASecond; }, 5000)) << played_->count() << " samples";
     }
 
     std::string server_;
@@ -246,7 +251,7 @@ TEST_F(ServerFaultsTest, TheOutputChosenInTheMenuGetsTheSound)
     devices[1]->trigger();
     EXPECT_EQ(sound::chosenOutput(), "second");
     key(Qt::Key_Space, Qt::ShiftModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toSecond.count() >= 22050 - 441; }, 5000)) << toSecond.count() << " samples";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toSecond.count() >= kMostOfHalfASecond; }, 5000)) << toSecond.count() << " samples";
     EXPECT_EQ(played_->count(), 0);
 }
 
