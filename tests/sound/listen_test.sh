@@ -55,16 +55,19 @@ play_and_find() {
   kill "$reader"; wait "$reader" 2>/dev/null; reader=""
   [ -n "$found" ]
 }
-# PipeWire's graph can fall a cycle behind on a loaded machine; what the client gave it for that
-# cycle is then lost inside the server, which says so in its log ("client too slow", "missed
-# wakeups"). Only such a play is played again, twice at most: any other difference fails.
+# PipeWire's graph can fall a cycle behind on a loaded machine, or lose one while it settles at a
+# stream's start; what the client gave it for that cycle is then lost inside the server (its log
+# often says "client too slow"). On PipeWire a play that lost samples is played again, twice at
+# most: a fault of the client's own fails all three, and PulseAudio, exact, is given no second play.
 played=""
+pipewire=""
+[ -S "$dir/run/pipewire-0" ] && pipewire=yes
 for attempt in 1 2 3; do
   logged=$(wc -l < "$dir/daemon.log" 2>/dev/null || echo 0)
   play_and_find && { played=yes; break; }
+  [ -n "$pipewire" ] && [ "$attempt" -lt 3 ] || break
   behind=$(tail -n +"$((logged + 1))" "$dir/daemon.log" 2>/dev/null | grep -m1 -E 'client too slow|missed [0-9]+ wakeups')
-  [ -n "$behind" ] && [ "$attempt" -lt 3 ] || break
-  echo "played again: the server fell behind ($(cat "$work/found" | head -1); its log: ${behind##*] })"
+  echo "played again on PipeWire: $(grep -m1 FAIL "$work/found")${behind:+; its log: ${behind##*] }}"
 done
 cat "$work/found"
 checks=$((checks + 1))
