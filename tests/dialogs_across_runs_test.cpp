@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +62,11 @@ protected:
             if (path.empty()) {
                 dialog->reject();
             } else {
+                // Typed into the name field as a user would: selectFile() leaves the field alone
+                // once it has the focus, and the dialog would then have no name to accept.
                 dialog->selectFile(QString::fromStdString(path));
+                if (auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    typed->setText(QString::fromStdString(path));
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as the Open button does
             }
         });

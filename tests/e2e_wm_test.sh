@@ -126,7 +126,10 @@ for try in 1 2; do
   # Under this test's timing the first Escape to the sheet is sometimes lost (a second one closes
   # it); what is checked here is F1, so Escape is pressed until the sheet goes.
   [ -n "$sheet" ] && xdotool windowactivate --sync "$sheet" && await eval '[ "$(xdotool getwindowfocus)" = "$sheet" ]'
-  await eval 'xdotool key Escape; sleep 0.3; gone "^Keys and gestures$"'
+  for _ in 1 2 3; do
+    xdotool key Escape
+    await gone '^Keys and gestures$' && break
+  done
 done
 
 xdotool windowactivate --sync "$main" key ctrl+q
