@@ -5,7 +5,6 @@
 
 #include <QApplication>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -136,11 +135,13 @@ void WSGFstartApplication(int& argc, char** argv)
 
 void WSGFwaitAside(std::function<void()> work)
 {
-    const auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread([work = std::move(work), ended] {
+    // The end is told from this thread: once the loop below sees it, the helper has nothing left
+    // to do with the caller's things or with Qt, and the caller may even end the program.
+    const auto ended = std::make_shared<bool>(false);
+    std::thread([work = std::move(work), ended]() mutable {
         work();
-        *ended = true;
-        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); // wakes the loop below
+        work = nullptr;
+        QMetaObject::invokeMethod(qApp, [ended] { *ended = true; }, Qt::QueuedConnection);
     }).detach();
     while (!*ended)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
