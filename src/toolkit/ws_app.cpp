@@ -5,7 +5,11 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <cstdio>
@@ -152,9 +156,30 @@ int WSGFmainLoop()
     return QApplication::exec();
 }
 
+namespace {
+
+bool anyQtPoolThreadLeft()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Thread (pooled)")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void WSGFendApplication()
 {
     WSGIappObjectList()->destroyAll();
-    delete application();
+    delete application(); // joins the threads of Qt's pool, among which its painting splits large fills
     application() = nullptr;
+    // A joined pool thread still frees its thread data as it ends: the program waits for that, so that
+    // it never ends with Qt's memory half given back (the leak checker sees it as lost).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (anyQtPoolThreadLeft() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
