@@ -9,8 +9,6 @@
 #include "toolkit/ws.h"
 #include "window/newwin000.h"
 
-#include <QApplication>
-
 #include <memory>
 #include <thread>
 
@@ -84,24 +82,21 @@ void importInBackground(const std::string& path, int64_t start, bool orSelectWav
     std::thread([path, start, orSelectWave, asked, heldWhenAsked, channel = session::channelToAnalyse()] {
         const bool wave = orSelectWave && session::opensAsWave(path);
         auto opened = std::make_shared<session::OpenedImport>(wave ? session::OpenedImport{} : session::openImport(path, start, channel));
-        QMetaObject::invokeMethod(
-            qApp,
-            [path, wave, orSelectWave, opened, asked, heldWhenAsked] {
-                --importsReading;
-                if (asked != importsAsked)
-                    return; // a newer import took its place
-                newwin000->showNote("");
-                if (wave) {
-                    tell(session::open(path)); // asks itself before dropping anything
-                    return;
-                }
-                // Whatever is held and unsaved is not dropped without asking; when it was asked
-                // before the file was read, only again if something else came to be held since.
-                if ((orSelectWave || session::timesHeldChanged() != heldWhenAsked) && !session::mayDropForImport())
-                    return;
-                tell(session::holdImport(std::move(*opened)));
-            },
-            Qt::QueuedConnection);
+        WSGFpostToWindow([path, wave, orSelectWave, opened, asked, heldWhenAsked] {
+            --importsReading;
+            if (asked != importsAsked)
+                return; // a newer import took its place
+            newwin000->showNote("");
+            if (wave) {
+                tell(session::open(path)); // asks itself before dropping anything
+                return;
+            }
+            // Whatever is held and unsaved is not dropped without asking; when it was asked
+            // before the file was read, only again if something else came to be held since.
+            if ((orSelectWave || session::timesHeldChanged() != heldWhenAsked) && !session::mayDropForImport())
+                return;
+            tell(session::holdImport(std::move(*opened)));
+        });
     }).detach();
 }
 

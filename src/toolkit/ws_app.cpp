@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,14 @@ QApplication*& application()
 {
     static QApplication* app = nullptr;
     return app;
+}
+
+// Held while a thread posts to the application and while the application is taken down, so that
+// nothing is posted to an application on its way out.
+std::mutex& postingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 // The tables name faces of other systems: a sans face of this machine's stands in. Asking for the
@@ -137,6 +146,13 @@ void WSGFstartApplication(int& argc, char** argv)
         handler();
 }
 
+void WSGFpostToWindow(std::function<void()> work)
+{
+    const std::lock_guard lock(postingMutex());
+    if (application())
+        QMetaObject::invokeMethod(application(), std::move(work), Qt::QueuedConnection);
+}
+
 void WSGFwaitAside(std::function<void()> work)
 {
     // The end is told from this thread: once the loop below sees it, the helper has nothing left
@@ -145,7 +161,7 @@ void WSGFwaitAside(std::function<void()> work)
     std::thread([work = std::move(work), ended]() mutable {
         work();
         work = nullptr;
-        QMetaObject::invokeMethod(qApp, [ended] { *ended = true; }, Qt::QueuedConnection);
+        WSGFpostToWindow([ended] { *ended = true; });
     }).detach();
     while (!*ended)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
@@ -175,8 +191,11 @@ bool anyQtPoolThreadLeft()
 void WSGFendApplication()
 {
     WSGIappObjectList()->destroyAll();
-    delete application(); // joins the threads of Qt's pool, among which its painting splits large fills
-    application() = nullptr;
+    {
+        const std::lock_guard lock(postingMutex());
+        delete application(); // joins the threads of Qt's pool, among which its painting splits large fills
+        application() = nullptr;
+    }
     // A joined pool thread still frees its thread data as it ends: the program waits for that, so that
     // it never ends with Qt's memory half given back (the leak checker sees it as lost).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);

@@ -70,5 +70,8 @@ int WSGFmainLoop();
 // painting and its timers run, while the user's input waits. For work that touches files, which
 // the window's thread never does itself.
 void WSGFwaitAside(std::function<void()> work);
+// Hands work from any thread to the window's thread, to be done there in turn; once the application
+// has ended, the work is dropped (destroyed on the calling thread).
+void WSGFpostToWindow(std::function<void()> work);
 // Closes the application: every widget, then Qt itself, before static destruction begins.
 void WSGFendApplication();
