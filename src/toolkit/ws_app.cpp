@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,8 @@ QApplication*& application()
     return app;
 }
 
-// Held while a thread posts to the application and while the application is taken down, so that
-// nothing is posted to an application on its way out.
+// Held while a thread posts to the application and while the application is taken from the
+// threads' reach, so that nothing is posted to an application on its way out.
 std::mutex& postingMutex()
 {
     static std::mutex mutex;
@@ -191,11 +192,12 @@ bool anyQtPoolThreadLeft()
 void WSGFendApplication()
 {
     WSGIappObjectList()->destroyAll();
+    QApplication* app = nullptr;
     {
         const std::lock_guard lock(postingMutex());
-        delete application(); // joins the threads of Qt's pool, among which its painting splits large fills
-        application() = nullptr;
+        app = std::exchange(application(), nullptr); // from here on, nothing more is posted to it
     }
+    delete app; // joins the threads of Qt's pool, among which its painting splits large fills
     // A joined pool thread still frees its thread data as it ends: the program waits for that, so that
     // it never ends with Qt's memory half given back (the leak checker sees it as lost).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
